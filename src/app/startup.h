@@ -5,23 +5,25 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include <httplib.h>
 
-namespace httplib {
-class Server;
-}
+#include "platform/platform.h"
 
 namespace kel::app {
 
 struct StartOptions {
   // The preferred port; when it cannot be opened any free port is used.
   int port = 47800;
-  bool openBrowser = true;
   // True when the drives are simulated; /api/disks then says "demo".
   bool demo = false;
   // Extra routes of the build (the lab's control routes), registered with the
   // program's own.
   std::function<void(httplib::Server&)> extraRoutes;
+  // Options for the listening socket. It must refuse a port another program
+  // already listens on, which the library's defaults do not guarantee.
+  httplib::SocketOptions listenSocketOptions;
+  // Told the base address once the server listens.
+  std::function<void(const std::string& baseAddress)> onServing;
 };
 
 // Runs the whole start sequence and serves until shutdown. Returns the process

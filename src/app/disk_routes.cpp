@@ -1,0 +1,35 @@
+#include "app/disk_routes.h"
+
+#include "app/any_method.h"
+#include "app/json_response.h"
+#include "app/version.h"
+#include "drives/list_disks.h"
+#include "drives/presence.h"
+
+namespace kel::app {
+
+void registerDiskRoutes(httplib::Server& server, AppContext& context) {
+  onAnyMethod(server, "/api/disks", [&context](const httplib::Request&, httplib::Response& response) {
+    auto disks = drives::listDisks(context.platform);
+    if (!disks) {
+      writeError(response, 500, disks.error().message);
+      return;
+    }
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& disk : *disks) list.push_back(drives::toJson(disk));
+    context.disks.store(std::move(*disks));
+    writeJSON(response, 200,
+              {{"disks", std::move(list)},
+               {"demo", context.demo},
+               {"version", kVersion},
+               {"build", kBuildStamp},
+               // The data folder is chosen once settings and logs are kept.
+               {"dataDir", ""}});
+  });
+
+  onAnyMethod(server, "/api/presence", [&context](const httplib::Request&, httplib::Response& response) {
+    writeJSON(response, 200, {{"sig", drives::presence(context.platform.devices)}});
+  });
+}
+
+}  // namespace kel::app

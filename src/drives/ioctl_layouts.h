@@ -1,0 +1,40 @@
+#pragma once
+// Control codes and byte offsets of the Windows storage requests the engine
+// builds and reads (x64 layouts of the Windows SDK). The Windows build proves
+// every offset here against the mingw-w64 headers with static_asserts; the lab
+// decodes the same buffers with a table of its own.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kel::drives::ioctl {
+
+// CreateFileW values.
+inline constexpr std::uint32_t kGenericRead = 0x80000000;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000;
+inline constexpr std::uint32_t kShareReadWrite = 3;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kFlagNoBuffering = 0x20000000;
+
+// IOCTL_DISK_GET_DRIVE_GEOMETRY_EX: no input; DISK_GEOMETRY_EX out.
+inline constexpr std::uint32_t kDiskGetDriveGeometryEx = 0x000700A0;
+inline constexpr std::size_t kGeometryReplySize = 256;     // room for the partition and detection data
+inline constexpr std::size_t kGeometryBytesPerSector = 20;  // DISK_GEOMETRY.BytesPerSector, u32
+inline constexpr std::size_t kGeometryDiskSize = 24;        // DISK_GEOMETRY_EX.DiskSize, u64
+
+// IOCTL_STORAGE_QUERY_PROPERTY with STORAGE_PROPERTY_QUERY in.
+inline constexpr std::uint32_t kStorageQueryProperty = 0x002D1400;
+inline constexpr std::size_t kPropertyQuerySize = 12;       // PropertyId u32 @0, QueryType u32 @4, 4 bytes
+inline constexpr std::size_t kPropertyQueryId = 0;
+inline constexpr std::size_t kPropertyQueryType = 4;
+inline constexpr std::uint32_t kStorageDeviceProperty = 0;
+inline constexpr std::uint32_t kPropertyStandardQuery = 0;
+
+// STORAGE_DEVICE_DESCRIPTOR out: offsets of NUL-ended texts inside the reply.
+inline constexpr std::size_t kDescriptorReplySize = 1024;
+inline constexpr std::size_t kDescriptorVendorIdOffset = 12;
+inline constexpr std::size_t kDescriptorProductIdOffset = 16;
+inline constexpr std::size_t kDescriptorSerialNumberOffset = 24;
+inline constexpr std::size_t kDescriptorBusType = 28;
+
+}  // namespace kel::drives::ioctl
