@@ -1,7 +1,8 @@
 # Turns files into a C++ source with one byte array each and a lookup table.
-# cmake -DOUT=file.cpp -DFILES="name=path;name=path" -P embed.cmake
+# cmake -DOUT=file.cpp -DFILES="name=path|name=path" -P embed.cmake
 set(body "// Generated at build time from the page sources and icons.\n#include \"app/embedded_files.h\"\n\nnamespace kel::app {\nnamespace {\n")
 set(table "")
+string(REPLACE "|" ";" FILES "${FILES}")
 set(index 0)
 foreach(entry IN LISTS FILES)
   string(FIND "${entry}" "=" eq)

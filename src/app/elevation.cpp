@@ -15,13 +15,13 @@ void ensureAdmin(platform::Platform& platform) {
   constexpr std::intptr_t kShellExecuteSucceeded = 32;
   const auto executable = platform.host.executablePath();
   if (executable && platform.desktop.runElevated(*executable) > kShellExecuteSucceeded) {
-    platform.host.exitProcess(0);
+    platform::exitProcess(platform.host, 0);
   }
   platform.desktop.showError(
       kProductName,
       "Kelvarnite needs administrator permission to read drives directly.\n\nPlease right-click "
       "Kelvarnite.exe and choose 'Run as administrator'.");
-  platform.host.exitProcess(1);
+  platform::exitProcess(platform.host, 1);
 }
 
 }  // namespace kel::app

@@ -129,7 +129,7 @@ bool replaceInstance(platform::Platform& platform, const std::string& address) {
       kProductName, "Kelvarnite " + description +
                         " is still running and could not be closed. Right-click the Kelvarnite "
                         "icon next to the clock, choose Quit, then start Kelvarnite again.");
-  platform.host.exitProcess(1);
+  platform::exitProcess(platform.host, 1);
 }
 
 }  // namespace kel::app

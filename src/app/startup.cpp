@@ -27,7 +27,7 @@ std::string baseAddressFor(int port) {
 void shutdown(AppContext& context) {
   std::error_code ignored;
   std::filesystem::remove(context.instanceFile, ignored);
-  context.platform.host.exitProcess(0);
+  platform::exitProcess(context.platform.host, 0);
 }
 
 int runProgram(platform::Platform& platform, const StartOptions& options) {

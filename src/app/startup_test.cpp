@@ -44,7 +44,8 @@ class StartupTest : public ::testing::Test {
 // told and stops serving once asked to quit.
 class FakeCopy {
  public:
-  explicit FakeCopy(nlohmann::json ping, nlohmann::json status = {{"running", false}})
+  explicit FakeCopy(const nlohmann::json& ping,
+                    const nlohmann::json& status = nlohmann::json{{"running", false}})
       : m_port(testing::freeLoopbackPort()) {
     m_server.Get("/api/ping", [ping](const httplib::Request&, httplib::Response& response) {
       response.set_content(ping.dump(), "application/json");
@@ -57,8 +58,9 @@ class FakeCopy {
       m_quitAsked = true;
       std::thread([this] { m_server.stop(); }).detach();
     });
-    m_thread = std::thread([this] { m_server.listen("127.0.0.1", m_port); });
-    m_server.wait_until_ready();
+    // Bound and listening before the constructor returns; the thread only accepts.
+    m_server.bind_to_port("127.0.0.1", m_port);
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
   }
   ~FakeCopy() {
     m_server.stop();
@@ -143,7 +145,7 @@ TEST_F(StartupTest, AnotherBuildIsAskedToQuitAndReplaced) {
 }
 
 TEST_F(StartupTest, SameVersionWithoutABuildIsReused) {
-  FakeCopy old({{"app", "Kelvarnite"}, {"version", kVersion}, {"busy", false}});
+  FakeCopy old(nlohmann::json{{"app", "Kelvarnite"}, {"version", kVersion}, {"busy", false}});
   {
     std::ofstream(instanceFile()) << "  " << old.address() << "\n";
   }
@@ -154,7 +156,7 @@ TEST_F(StartupTest, SameVersionWithoutABuildIsReused) {
 }
 
 TEST_F(StartupTest, StaleOrForeignInstanceFileIsIgnored) {
-  FakeCopy foreign({{"app", "Something else"}, {"version", kVersion}});
+  FakeCopy foreign(nlohmann::json{{"app", "Something else"}, {"version", kVersion}});
   const std::string stale[] = {foreign.address(), addressOf(testing::freeLoopbackPort()), "garbage"};
   for (const auto& content : stale) {
     SCOPED_TRACE(content);

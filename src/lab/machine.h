@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,8 @@ class Machine {
 
   // Every call the lab decoded, one line each, oldest first.
   virtual std::vector<std::string> journal() const = 0;
+  // The bytes of every document printed to this printer, oldest first.
+  virtual std::vector<std::string> printed(std::string_view printer) const = 0;
 };
 
 struct MachineOptions {

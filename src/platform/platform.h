@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -168,6 +169,14 @@ class Host {
   // Ends the process with this status at once, without running destructors.
   [[noreturn]] virtual void exitProcess(int status) = 0;
 };
+
+// Ends the process through `host`. Calls through the virtual function are not
+// known to the compiler as not returning; this one is, and a backend that
+// breaks the contract still cannot return into the caller.
+[[noreturn]] inline void exitProcess(Host& host, int status) {
+  host.exitProcess(status);
+  std::abort();
+}
 
 // Every wait, time limit and time stamp of the engine goes through this clock,
 // so tests can run hour-long limits on a manual or scaled clock.

@@ -1,0 +1,124 @@
+#include "lab/disk_handle.h"
+
+#include "lab/disk_requests.h"
+#include "lab/windows_error.h"
+#include "lab/wire_layouts.h"
+#include "platform/win_errors.h"
+
+namespace kel::lab {
+
+namespace {
+
+// FILE_READ_DATA and FILE_WRITE_DATA are the specific rights inside the generic ones.
+constexpr std::uint32_t kFileReadData = 0x1;
+constexpr std::uint32_t kFileWriteData = 0x2;
+
+bool allows(std::uint32_t access, std::uint32_t controlAccess) {
+  const bool read = (access & (wire::kGenericRead | wire::kGenericAll | kFileReadData)) != 0;
+  const bool write = (access & (wire::kGenericWrite | wire::kGenericAll | kFileWriteData)) != 0;
+  return ((controlAccess & wire::kFileReadAccess) == 0 || read) &&
+         ((controlAccess & wire::kFileWriteAccess) == 0 || write);
+}
+
+}  // namespace
+
+DiskHandle::DiskHandle(std::shared_ptr<LabDrive> drive, const platform::OpenMode& mode,
+                       Journal& journal, FaultPlan& faults)
+    : m_drive(std::move(drive)), m_mode(mode), m_journal(journal), m_faults(faults) {}
+
+std::string DiskHandle::prefix() const {
+  return "disk" + std::to_string(m_drive->described.number) + " ";
+}
+
+Error DiskHandle::fail(std::uint32_t code, const std::string& line) {
+  m_journal.add(line + " -> " + std::to_string(code));
+  return windowsError(code);
+}
+
+Result<void> DiskHandle::enter(FaultCall call, const std::string& line) {
+  if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
+  call.disk = m_drive->described.number;
+  const auto fault = m_faults.check(call);
+  if (!fault) return {};
+  if (fault->action == FaultAction::kHang) {
+    m_faults.hang(*fault, std::nullopt, [this] { return !m_drive->connected.load(); });
+    if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
+  }
+  if (fault->error) return fail(*fault->error, line);
+  return {};
+}
+
+Result<void> DiskHandle::checkTransfer(std::size_t length, std::uint32_t neededAccess,
+                                       const std::string& line) {
+  if (!allows(m_mode.access, neededAccess)) return fail(win::kErrorAccessDenied, line);
+  const std::uint32_t sector = m_drive->described.logicalSector;
+  if ((m_mode.flags & wire::kFlagNoBuffering) != 0 &&
+      (m_position % sector != 0 || length % sector != 0)) {
+    return fail(win::kErrorInvalidParameter, line);
+  }
+  return {};
+}
+
+Result<void> DiskHandle::seek(std::uint64_t offset) {
+  // SetFilePointerEx never reaches the driver; only a vanished device shows.
+  if (!m_drive->connected) return windowsError(win::kErrorDeviceNotConnected);
+  m_position = offset;
+  return {};
+}
+
+Result<std::uint32_t> DiskHandle::read(std::span<std::byte> into) {
+  const std::string line = prefix() + "read offset=" + std::to_string(m_position) +
+                           " length=" + std::to_string(into.size());
+  if (auto entered = enter({.op = FaultOp::kRead}, line); !entered) return entered.error();
+  if (auto checked = checkTransfer(into.size(), wire::kFileReadAccess, line); !checked)
+    return checked.error();
+  auto moved = m_drive->image->readAt(m_position, into);
+  if (!moved) return fail(moved.error().code, line);
+  m_journal.add(line);
+  m_position += *moved;
+  return static_cast<std::uint32_t>(*moved);
+}
+
+Result<std::uint32_t> DiskHandle::write(std::span<const std::byte> from) {
+  const std::string line = prefix() + "write offset=" + std::to_string(m_position) +
+                           " length=" + std::to_string(from.size());
+  if (auto entered = enter({.op = FaultOp::kWrite}, line); !entered) return entered.error();
+  if (auto checked = checkTransfer(from.size(), wire::kFileWriteAccess, line); !checked)
+    return checked.error();
+  auto moved = m_drive->image->writeAt(m_position, from);
+  if (!moved) return fail(moved.error().code, line);
+  m_journal.add(line);
+  m_position += *moved;
+  return static_cast<std::uint32_t>(*moved);
+}
+
+Result<void> DiskHandle::flush() {
+  const std::string line = prefix() + "flush";
+  if (auto entered = enter({.op = FaultOp::kWrite}, line); !entered) return entered.error();
+  if (!allows(m_mode.access, wire::kFileWriteAccess)) return fail(win::kErrorAccessDenied, line);
+  if (auto flushed = m_drive->image->flush(); !flushed) return fail(flushed.error().code, line);
+  m_journal.add(line);
+  return {};
+}
+
+Result<std::uint32_t> DiskHandle::control(std::uint32_t code, std::span<const std::byte> in,
+                                          std::span<std::byte> out) {
+  const DiskRequest* request = findDiskRequest(code);
+  std::string line = prefix() + "control " + hex32(code) + " " +
+                     (request ? request->describe(in) : std::string("unknown"));
+  const bool fromMemory = request && request->answeredFromMemory(in);
+  if (auto entered =
+          enter({.op = FaultOp::kControl, .code = code, .answeredFromMemory = fromMemory}, line);
+      !entered) {
+    return entered.error();
+  }
+  if (request == nullptr) return fail(win::kErrorInvalidFunction, line);
+  if (!allows(m_mode.access, wire::requiredAccess(code)))
+    return fail(win::kErrorAccessDenied, line);
+  auto answered = request->answer(m_drive->described, in, out);
+  if (!answered) return fail(answered.error().code, line);
+  m_journal.add(line);
+  return answered;
+}
+
+}  // namespace kel::lab

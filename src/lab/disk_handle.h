@@ -1,0 +1,43 @@
+#pragma once
+// An open handle on a lab drive ("\\.\PhysicalDriveN"): positioned reads and
+// writes on the drive's image and the control requests a disk driver answers,
+// with the access checks, alignment rules and faults of a real one.
+
+#include <memory>
+
+#include "lab/drive_bay.h"
+#include "lab/faults.h"
+#include "lab/journal.h"
+#include "platform/platform.h"
+
+namespace kel::lab {
+
+class DiskHandle final : public platform::Handle {
+ public:
+  DiskHandle(std::shared_ptr<LabDrive> drive, const platform::OpenMode& mode, Journal& journal,
+             FaultPlan& faults);
+
+  Result<void> seek(std::uint64_t offset) override;
+  Result<std::uint32_t> read(std::span<std::byte> into) override;
+  Result<std::uint32_t> write(std::span<const std::byte> from) override;
+  Result<void> flush() override;
+  Result<std::uint32_t> control(std::uint32_t code, std::span<const std::byte> in,
+                                std::span<std::byte> out) override;
+
+ private:
+  // The checks every call passes first: still connected, then the fault rules
+  // (which may hang here). Journals `line` with the failure when one stops it.
+  Result<void> enter(FaultCall call, const std::string& line);
+  Result<void> checkTransfer(std::size_t length, std::uint32_t neededAccess,
+                             const std::string& line);
+  Error fail(std::uint32_t code, const std::string& line);
+  std::string prefix() const;
+
+  std::shared_ptr<LabDrive> m_drive;
+  platform::OpenMode m_mode;
+  Journal& m_journal;
+  FaultPlan& m_faults;
+  std::uint64_t m_position = 0;
+};
+
+}  // namespace kel::lab

@@ -1,0 +1,230 @@
+#include "lab/faults.h"
+
+#include <array>
+#include <utility>
+
+#include "lab/json_reader.h"
+
+namespace kel::lab {
+
+// What a rule can name with "on". "io" is a drive that stopped answering:
+// reads, writes and control requests, except the ones the driver answers
+// from memory. "every" is every call, opens included.
+enum class FaultScope { kOpen, kRead, kWrite, kControl, kIo, kEvery, kRun };
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, FaultScope>, 7> kScopes{{
+    {"open", FaultScope::kOpen},
+    {"read", FaultScope::kRead},
+    {"write", FaultScope::kWrite},
+    {"control", FaultScope::kControl},
+    {"io", FaultScope::kIo},
+    {"every", FaultScope::kEvery},
+    {"run", FaultScope::kRun},
+}};
+
+constexpr std::array<std::pair<std::string_view, FaultAction>, 4> kActions{{
+    {"fail", FaultAction::kFail},
+    {"hang", FaultAction::kHang},
+    {"output", FaultAction::kOutput},
+    {"exit", FaultAction::kExit},
+}};
+
+constexpr std::array<std::pair<std::string_view, OutputForm>, 6> kForms{{
+    {"normal", OutputForm::kNormal},
+    {"nothing", OutputForm::kNothing},
+    {"null", OutputForm::kNull},
+    {"single", OutputForm::kSingle},
+    {"invalid", OutputForm::kInvalid},
+    {"numericEnums", OutputForm::kNumericEnums},
+}};
+
+template <class Value, std::size_t N>
+std::optional<Value> lookup(const std::array<std::pair<std::string_view, Value>, N>& table,
+                            std::string_view name) {
+  for (const auto& [known, value] : table) {
+    if (known == name) return value;
+  }
+  return std::nullopt;
+}
+
+// A wait "until released" still needs a deadline for the clock; ten years
+// stays clear of overflow on every clock.
+constexpr auto kUntilReleased = std::chrono::hours(24 * 365 * 10);
+
+}  // namespace
+
+struct FaultPlan::Rule {
+  Fault fault;
+  FaultScope scope = FaultScope::kEvery;
+  std::optional<int> disk;
+  std::optional<std::string> tool;
+  std::optional<std::string> script;
+  std::optional<std::uint32_t> access;
+  std::optional<std::uint32_t> code;
+  std::optional<std::int64_t> nth;
+  std::optional<std::int64_t> fromNth;
+  std::int64_t seen = 0;
+  bool retired = false;  // a hang rule after releaseAll()
+};
+
+FaultPlan::FaultPlan(platform::Clock& clock, Journal& journal)
+    : m_clock(clock), m_journal(journal) {}
+FaultPlan::~FaultPlan() = default;
+
+std::string_view formName(OutputForm form) {
+  for (const auto& [name, value] : kForms) {
+    if (value == form) return name;
+  }
+  return "normal";
+}
+
+Result<void> FaultPlan::add(const nlohmann::json& json) {
+  std::unique_lock lock(m_mutex);
+  const std::string fallbackName = "rule" + std::to_string(m_rules.size() + 1);
+  lock.unlock();
+
+  JsonReader reader(json, "fault rule");
+  Rule rule;
+  rule.fault.rule = reader.text("name", fallbackName);
+  if (auto disk = reader.optionalInteger("disk")) rule.disk = static_cast<int>(*disk);
+  rule.tool = reader.optionalText("tool");
+  rule.script = reader.optionalText("script");
+  rule.access = reader.optionalCode("access");
+  rule.code = reader.optionalCode("code");
+  rule.nth = reader.optionalInteger("nth");
+  rule.fromNth = reader.optionalInteger("fromNth");
+
+  const std::string on = reader.text("on", rule.tool ? "run" : "");
+  if (auto scope = lookup(kScopes, on)) {
+    rule.scope = *scope;
+  } else {
+    reader.fail("\"on\" must be open, read, write, control, io, every or run");
+  }
+  if (rule.scope == FaultScope::kRun && rule.disk) reader.fail("a rule for a tool names no disk");
+  if (rule.scope != FaultScope::kRun && (rule.tool || rule.script)) {
+    reader.fail("\"tool\" and \"script\" belong to \"on\": \"run\"");
+  }
+  if (rule.access && rule.scope != FaultScope::kOpen)
+    reader.fail("\"access\" belongs to \"on\": \"open\"");
+  if (rule.code && rule.scope != FaultScope::kControl)
+    reader.fail("\"code\" belongs to \"on\": \"control\"");
+  if (rule.nth && rule.fromNth) reader.fail("give \"nth\" or \"fromNth\", not both");
+
+  const std::string action = reader.text("action");
+  if (auto known = lookup(kActions, action)) {
+    rule.fault.action = *known;
+  } else {
+    reader.fail("\"action\" must be fail, hang, output or exit");
+  }
+  if (auto error = reader.optionalCode("error")) rule.fault.error = *error;
+  const double seconds = reader.number("seconds", -1);
+  if (seconds >= 0) {
+    rule.fault.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(seconds));
+  }
+  const std::string form = reader.text("form");
+  rule.fault.exitCode = static_cast<int>(reader.integer("exitCode", 1));
+  rule.fault.output = reader.text("output");
+  switch (rule.fault.action) {
+    case FaultAction::kFail:
+      if (!rule.fault.error) reader.fail("\"fail\" needs \"error\", a Win32 code");
+      break;
+    case FaultAction::kHang:
+      break;
+    case FaultAction::kOutput:
+      if (auto known = lookup(kForms, form)) {
+        rule.fault.form = *known;
+      } else {
+        reader.fail("\"form\" must be normal, nothing, null, single, invalid or numericEnums");
+      }
+      [[fallthrough]];
+    case FaultAction::kExit:
+      if (rule.scope != FaultScope::kRun) reader.fail("\"" + action + "\" is for tools");
+      break;
+  }
+  if (auto done = reader.finish(); !done) return done.error();
+
+  lock.lock();
+  m_rules.push_back(std::move(rule));
+  return {};
+}
+
+bool FaultPlan::matches(const Rule& rule, const FaultCall& call) const {
+  if (rule.disk && call.disk != rule.disk) return false;
+  if (rule.tool && call.tool != *rule.tool) return false;
+  if (rule.script && call.script != *rule.script) return false;
+  switch (rule.scope) {
+    case FaultScope::kOpen:
+      return call.op == FaultOp::kOpen && (!rule.access || *rule.access == call.access);
+    case FaultScope::kRead:
+      return call.op == FaultOp::kRead;
+    case FaultScope::kWrite:
+      return call.op == FaultOp::kWrite;
+    case FaultScope::kControl:
+      return call.op == FaultOp::kControl && (!rule.code || *rule.code == call.code);
+    case FaultScope::kIo:
+      return (call.op == FaultOp::kRead || call.op == FaultOp::kWrite ||
+              call.op == FaultOp::kControl) &&
+             !call.answeredFromMemory;
+    case FaultScope::kEvery:
+      return call.op != FaultOp::kRun;
+    case FaultScope::kRun:
+      return call.op == FaultOp::kRun;
+  }
+  return false;
+}
+
+std::optional<Fault> FaultPlan::check(const FaultCall& call) {
+  std::optional<Fault> firing;
+  {
+    std::lock_guard lock(m_mutex);
+    for (auto& rule : m_rules) {
+      if (!matches(rule, call)) continue;
+      ++rule.seen;
+      const bool due =
+          rule.nth ? rule.seen == *rule.nth : (!rule.fromNth || rule.seen >= *rule.fromNth);
+      if (due && !rule.retired && !firing) firing = rule.fault;
+    }
+  }
+  if (firing) {
+    for (const auto& [name, action] : kActions) {
+      if (action == firing->action)
+        m_journal.add("fault " + firing->rule + " " + std::string(name));
+    }
+  }
+  return firing;
+}
+
+HangEnd FaultPlan::hang(const Fault& fault, std::optional<platform::Clock::TimePoint> limit,
+                        const std::function<bool()>& stop) {
+  std::unique_lock lock(m_mutex);
+  const std::uint64_t releases = m_releases;
+  auto deadline = m_clock.now() + fault.duration.value_or(kUntilReleased);
+  const bool limited = limit && *limit < deadline;
+  if (limited) deadline = *limit;
+  const bool woken = m_clock.waitUntil(lock, m_wakeup, deadline,
+                                       [&] { return m_releases != releases || (stop && stop()); });
+  if (woken) return m_releases != releases ? HangEnd::kReleased : HangEnd::kStopped;
+  return limited ? HangEnd::kLimit : HangEnd::kElapsed;
+}
+
+void FaultPlan::releaseAll() {
+  {
+    std::lock_guard lock(m_mutex);
+    ++m_releases;
+    for (auto& rule : m_rules) {
+      if (rule.fault.action == FaultAction::kHang) rule.retired = true;
+    }
+  }
+  m_journal.add("lab release");
+  m_wakeup.notify_all();
+}
+
+void FaultPlan::wake() {
+  std::lock_guard lock(m_mutex);
+  m_wakeup.notify_all();
+}
+
+}  // namespace kel::lab
