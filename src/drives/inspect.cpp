@@ -22,6 +22,9 @@ struct PendingRead {
 }  // namespace
 
 void inspectDisk(platform::Platform& platform, Disk& disk) {
+  // The limit counts from before the read starts, so a read that blocks at
+  // once is still given exactly kInspectionLimit.
+  const auto deadline = platform.clock.now() + kInspectionLimit;
   auto pending = std::make_shared<PendingRead>();
   pending->disk = disk;
   std::thread([pending, &devices = platform.devices] {
@@ -38,7 +41,6 @@ void inspectDisk(platform::Platform& platform, Disk& disk) {
   }).detach();
 
   std::unique_lock lock(pending->mutex);
-  const auto deadline = platform.clock.now() + kInspectionLimit;
   if (platform.clock.waitUntil(lock, pending->finished, deadline, [&] { return pending->done; })) {
     disk = pending->disk;
   } else {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 
 TEST(LabDemoScenario, ListsTheBenchAsWindowsWould) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   auto machine = makeMachine(demoScenario(), {.imageFolder = folder.path()});
   ASSERT_TRUE(machine.has_value()) << machine.error().message;
   const auto listing = (*machine)->platform().processes.run(

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -47,7 +47,7 @@ class LabDeviceTree : public ::testing::Test {
   }
   platform::DeviceTree& tree() { return m_machine->platform().deviceTree; }
 
-  ScratchFolder m_folder;
+  testing::TempFolder m_folder;
   std::unique_ptr<Machine> m_machine;
 };
 

@@ -8,7 +8,7 @@
 
 #include "drives/bytes.h"
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -54,7 +54,7 @@ class LabDevices : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  ScratchFolder m_folder;
+  testing::TempFolder m_folder;
   std::unique_ptr<Machine> m_machine;
 };
 
@@ -226,7 +226,7 @@ TEST_F(LabDevices, ListsVolumesWithStableNames) {
                    {"fs", "NTFS"},
                    {"letter", "C"}},
               })}}})}};
-  ScratchFolder other;
+  testing::TempFolder other;
   auto first = makeMachine(scenario, {.imageFolder = other.path()});
   auto second = makeMachine(scenario, {.imageFolder = other.path()});
   ASSERT_TRUE(first.has_value() && second.has_value());

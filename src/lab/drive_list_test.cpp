@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -60,7 +60,7 @@ class LabDriveList : public ::testing::Test {
     return finished ? *finished : platform::Finished{};
   }
 
-  ScratchFolder m_folder;
+  testing::TempFolder m_folder;
 };
 
 TEST_F(LabDriveList, PrintsTheScriptsKeysInOrderForEachDrive) {

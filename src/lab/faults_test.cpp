@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 #include "platform/clocks.h"
 
 namespace kel::lab {
@@ -45,7 +45,7 @@ class LabFaults : public ::testing::Test {
     ASSERT_EQ(m_clock.waiters(), 1);
   }
 
-  ScratchFolder m_folder;
+  testing::TempFolder m_folder;
   platform::ManualClock m_clock;
   std::unique_ptr<Machine> m_machine;
 };

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -35,7 +35,7 @@ class LabRoutes : public ::testing::Test {
     return client.Post(path.c_str(), body, "application/json");
   }
 
-  ScratchFolder m_folder;
+  testing::TempFolder m_folder;
   std::unique_ptr<Machine> m_machine;
   httplib::Server m_server;
   int m_port = 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -50,12 +50,12 @@ TEST(LabMachineServices, NetSessionTellsWhetherTheProcessIsElevated) {
 TEST(LabMachineServices, TheBrowserStartIsRecordedAndPrinted) {
   auto machine = make(json::object());
   ASSERT_TRUE(machine);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   const auto finished = machine->platform().processes.run(
       {.program = "rundll32",
        .args = {"url.dll,FileProtocolHandler", "http://127.0.0.1:47800/"},
        .wait = false});
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(finished.has_value());
   EXPECT_EQ(finished->exitCode, 0);
   EXPECT_EQ(printed, "lab: browser http://127.0.0.1:47800/\n");
@@ -75,11 +75,11 @@ TEST(LabMachineServices, TheDesktopAnswersFromItsScript) {
   auto machine = make({{"desktop", {{"answers", {"no", "yes"}}}}, {"elevation", "refuse"}});
   ASSERT_TRUE(machine);
   auto& desktop = machine->platform().desktop;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   const bool first = desktop.askYesNo("Kelvarnite", "Replace the running copy?");
   const bool second = desktop.askYesNo("Kelvarnite", "Again?");
   const bool third = desktop.askYesNo("Kelvarnite", "Once more?");
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(first);
   EXPECT_TRUE(second);
   EXPECT_TRUE(third) << "yes once the script runs out";
@@ -159,7 +159,7 @@ TEST(LabMachineServices, ScenarioMistakesAreNamed) {
        "scenario: drive number 1 is used twice"},
       {{{"elevation", "maybe"}}, "scenario: \"elevation\" must be \"accept\" or \"refuse\""},
   };
-  ScratchFolder folder;
+  testing::TempFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario.dump());
     const auto machine = makeMachine(c.scenario, {.imageFolder = folder.path()});

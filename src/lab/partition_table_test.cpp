@@ -8,7 +8,7 @@
 
 #include "lab/child_process.h"
 #include "lab/machine.h"
-#include "lab/scratch_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -50,7 +50,7 @@ class LabImages : public ::testing::Test {
     EXPECT_TRUE(machine.has_value()) << (machine ? "" : machine.error().message);
     return machine ? std::move(*machine) : nullptr;
   }
-  ScratchFolder m_folder;
+  testing::TempFolder m_folder;
 };
 
 TEST_F(LabImages, SfdiskReadsBackTheScenariosPartitions) {

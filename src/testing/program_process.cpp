@@ -14,17 +14,6 @@ extern char** environ;
 
 namespace kel::testing {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelvarnite-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) std::abort();
-  m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
 ProgramProcess::ProgramProcess(const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& environment) {
   std::map<std::string, std::string> variables;

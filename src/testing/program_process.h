@@ -12,20 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace kel::testing {
-
-// A folder removed with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 class ProgramProcess {
  public:
