@@ -32,6 +32,16 @@ class StartupTest : public ::testing::Test {
         std::vector<std::string>{"--no-browser", "--port", std::to_string(port)}, m_environment);
   }
 
+  // Starts on a machine without drives, described by `scenario`.
+  std::unique_ptr<ProgramProcess> startOn(const nlohmann::json& scenario, int port) {
+    const auto file = m_folder.path() / "scenario.json";
+    std::ofstream(file) << scenario.dump();
+    return std::make_unique<ProgramProcess>(
+        std::vector<std::string>{"--no-browser", "--port", std::to_string(port), "--lab",
+                                 file.string()},
+        m_environment);
+  }
+
   std::filesystem::path instanceFile() const {
     return m_folder.path() / "tmp" / "kelvarnite-instance.txt";
   }
@@ -141,6 +151,62 @@ TEST_F(StartupTest, AnotherBuildIsAskedToQuitAndReplaced) {
     EXPECT_TRUE(old.quitAsked());
     EXPECT_EQ(replacement->output().find("lab: asked"), std::string::npos);
     EXPECT_EQ(testing::readFile(instanceFile()), addressOf(port));
+  }
+}
+
+TEST_F(StartupTest, ABusyOlderCopyIsReplacedOnlyWhenTheUserSaysYes) {
+  struct Case {
+    const char* answer;
+    nlohmann::json ping;
+    nlohmann::json status;
+    bool replaced;
+  } cases[] = {
+      {"no", {{"app", "Kelvarnite"}, {"version", "1.18.0"}, {"busy", true}}, {{"running", false}}, false},
+      {"no", {{"app", "Kelvarnite"}, {"busy", false}}, {{"running", true}}, false},
+      {"no", {{"app", "Kelvarnite"}, {"version", "1.18.0"}}, {{"jobs", {{"2", {{"mode", "erase"}}}}}}, false},
+      {"yes", {{"app", "Kelvarnite"}, {"version", "1.18.0"}, {"busy", true}}, {{"running", true}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ping.dump() + " " + c.status.dump());
+    FakeCopy old(c.ping, c.status);
+    {
+      std::ofstream(instanceFile()) << old.address();
+    }
+    const int port = testing::freeLoopbackPort();
+    auto program = startOn({{"desktop", {{"answers", {c.answer}}}}}, port);
+    const std::string description =
+        c.ping.contains("version") ? "Kelvarnite version 1.18.0" : "Kelvarnite an older version";
+    EXPECT_TRUE(program->waitForLine("lab: asked Kelvarnite: " + description +
+                                     " is already running and is in the middle of a test or erase."))
+        << program->output();
+    if (c.replaced) {
+      EXPECT_TRUE(program->waitForLine("Kelvarnite is serving " + addressOf(port))) << program->output();
+      EXPECT_TRUE(old.quitAsked());
+    } else {
+      EXPECT_EQ(program->waitForExit(), 0) << program->output();
+      EXPECT_TRUE(program->waitForLine("lab: browser " + old.address())) << program->output();
+      EXPECT_FALSE(old.quitAsked());
+    }
+  }
+}
+
+TEST_F(StartupTest, WithoutAdministratorRightsAnElevatedCopyIsStartedOrTheUserIsTold) {
+  struct Case {
+    const char* elevation;
+    int status;
+    bool errorBox;
+  } cases[] = {{"accept", 0, false}, {"refuse", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elevation);
+    auto program = startOn({{"elevated", false}, {"elevation", c.elevation}},
+                           testing::freeLoopbackPort());
+    EXPECT_EQ(program->waitForExit(), c.status) << program->output();
+    const bool told = program->output().find(
+                          "Kelvarnite needs administrator permission to read drives directly.") !=
+                      std::string::npos;
+    EXPECT_EQ(told, c.errorBox) << program->output();
+    EXPECT_EQ(program->output().find("Kelvarnite is serving"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(instanceFile()));
   }
 }
 

@@ -1,0 +1,71 @@
+// /api/disks and /api/presence of the running program on the demo machine.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/version.h"
+#include "testing/program_process.h"
+
+namespace kel::app {
+namespace {
+
+TEST(DiskRoutes, TheDemoMachinesDrivesAndTheirPresence) {
+  testing::TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "tmp");
+  const int port = testing::freeLoopbackPort();
+  testing::ProgramProcess program({"--no-browser", "--port", std::to_string(port)},
+                                  {{"TMPDIR", (folder.path() / "tmp").string()},
+                                   {"XDG_DATA_HOME", (folder.path() / "data").string()}});
+  ASSERT_TRUE(program.waitForLine("Kelvarnite is serving")) << program.output();
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(std::chrono::seconds(60));
+
+  auto answer = client.Get("/api/disks");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store");
+  const auto body = nlohmann::json::parse(answer->body);
+  EXPECT_EQ(body["demo"], true);
+  EXPECT_EQ(body["version"], kVersion);
+  EXPECT_EQ(body["build"], kBuildStamp);
+  EXPECT_TRUE(body.contains("dataDir"));
+  const auto& disks = body["disks"];
+  ASSERT_GE(disks.size(), 6u);
+  EXPECT_EQ(disks[0]["number"], 0);
+  EXPECT_EQ(disks[0]["busType"], "NVMe");
+  EXPECT_EQ(disks[0]["isBoot"], true);
+  EXPECT_EQ(disks[0]["hostsWindows"], true);
+  std::string buses;
+  for (const auto& disk : disks) {
+    buses += disk["busType"].get<std::string>() + " ";
+    EXPECT_TRUE(disk["smart"].is_object());
+    EXPECT_TRUE(disk["volumes"].is_array());
+    EXPECT_EQ(disk["unresponsive"], false);
+  }
+  EXPECT_NE(buses.find("SATA"), std::string::npos);
+  EXPECT_NE(buses.find("USB"), std::string::npos);
+
+  auto presence = client.Get("/api/presence");
+  ASSERT_TRUE(presence);
+  const std::string signature = nlohmann::json::parse(presence->body)["sig"];
+  EXPECT_EQ(signature.rfind("0:", 0), 0u);
+
+  // A drive plugged in while the program runs changes the signature.
+  auto plugged = client.Post(
+      "/lab/plug", R"({"number": 9, "size": 32017047552, "bus": "USB", "removable": true})",
+      "application/json");
+  ASSERT_TRUE(plugged);
+  EXPECT_EQ(plugged->status, 200) << plugged->body;
+  presence = client.Get("/api/presence");
+  ASSERT_TRUE(presence);
+  EXPECT_EQ(nlohmann::json::parse(presence->body)["sig"], signature + ",9:32017047552");
+
+  client.Post("/api/quit", "{}", "application/json");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace kel::app
