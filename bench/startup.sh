@@ -16,6 +16,7 @@ base="http://127.0.0.1:$port"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
+# Sets `pid` and `elapsed` (milliseconds until the first ping answer).
 start_and_ping() {
   local started
   started=$(now_ms)
@@ -25,7 +26,7 @@ start_and_ping() {
     kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt"; exit 1; }
     sleep 0.005
   done
-  echo $(( $(now_ms) - started ))
+  elapsed=$(( $(now_ms) - started ))
 }
 
 quit() {
@@ -33,8 +34,8 @@ quit() {
   wait "$pid" || true
 }
 
-first=$(start_and_ping); quit
-later=$(start_and_ping)
+start_and_ping; first=$elapsed; quit
+start_and_ping; later=$elapsed
 echo "start-up to first /api/ping: ${first} ms (first start, images made), ${later} ms (later start)"
 
 times=()
