@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include "app/startup.h"
+#include "platform/win32/listen_socket.h"
 #include "platform/win32/win32_platform.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int /*show*/) {
   kel::platform::win32::Win32Platform system;
   kel::platform::Platform platform = system.platform();
-  return kel::app::runProgram(platform, {});
+  kel::app::StartOptions options;
+  options.listenSocketOptions = kel::platform::win32::exclusiveListenSocket;
+  return kel::app::runProgram(platform, options);
 }
