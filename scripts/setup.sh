@@ -11,7 +11,10 @@ sudo=""
 
 packages=(build-essential cmake dpkg-dev python3 ca-certificates
           nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          fdisk nodejs npm curl)
+          fdisk curl)
+# Node.js may already come from elsewhere; Debian's would conflict with it.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "${1:-}" = "--all" ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

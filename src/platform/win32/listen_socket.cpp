@@ -4,7 +4,7 @@
 
 namespace kel::platform::win32 {
 
-void exclusiveListenSocket(httplib::socket_t socket) {
+void exclusiveListenSocket(socket_t socket) {
   BOOL yes = TRUE;
   ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
                sizeof yes);
