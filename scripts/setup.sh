@@ -2,7 +2,7 @@
 # Installs what building and testing Kelvarnite needs on Debian 12, and the
 # third-party sources the build takes from Debian and npm. Safe to run again.
 #   scripts/setup.sh          packages for the Linux build
-#   scripts/setup.sh --all    also the Windows cross build and wine
+#   scripts/setup.sh --all    also the Windows cross build, wine and the fuzzers' clang
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,12 +11,12 @@ sudo=""
 
 packages=(build-essential cmake dpkg-dev python3 ca-certificates
           nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          fdisk curl)
+          fdisk hdparm curl)
 # Node.js may already come from elsewhere; Debian's would conflict with it.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "${1:-}" = "--all" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -37,4 +37,43 @@ inline constexpr std::size_t kDescriptorProductIdOffset = 16;
 inline constexpr std::size_t kDescriptorSerialNumberOffset = 24;
 inline constexpr std::size_t kDescriptorBusType = 28;
 
+// SMART_RCV_DRIVE_DATA / SMART_SEND_DRIVE_COMMAND: SENDCMDINPARAMS in,
+// SENDCMDOUTPARAMS out (the disk driver's ATA interface).
+inline constexpr std::uint32_t kSmartRcvDriveData = 0x0007C088;
+inline constexpr std::uint32_t kSmartSendDriveCommand = 0x0007C084;
+inline constexpr std::size_t kSendCmdInSize = 33;
+inline constexpr std::size_t kSendCmdInBufferSize = 0;  // cBufferSize, u32
+inline constexpr std::size_t kSendCmdInRegisters = 4;   // IDEREGS irDriveRegs
+inline constexpr std::size_t kSendCmdInDriveNumber = 12;
+// IDEREGS, relative to its start.
+inline constexpr std::size_t kRegFeatures = 0;
+inline constexpr std::size_t kRegSectorCount = 1;
+inline constexpr std::size_t kRegSectorNumber = 2;
+inline constexpr std::size_t kRegCylLow = 3;
+inline constexpr std::size_t kRegCylHigh = 4;
+inline constexpr std::size_t kRegDriveHead = 5;
+inline constexpr std::size_t kRegCommand = 6;
+inline constexpr std::size_t kSendCmdOutDriverError = 4;  // DRIVERSTATUS.bDriverError
+inline constexpr std::size_t kSendCmdOutData = 16;        // bBuffer
+inline constexpr std::size_t kSendCmdOutRegisters = 16;   // IDEREGS returned by SMART RETURN STATUS
+inline constexpr std::size_t kAtaSectorSize = 512;
+
+// IOCTL_STORAGE_QUERY_PROPERTY with STORAGE_PROTOCOL_SPECIFIC_DATA as the
+// query's additional parameters; the reply is a STORAGE_PROTOCOL_DATA_DESCRIPTOR
+// in the same buffer.
+inline constexpr std::size_t kPropertyQueryParameters = 8;  // AdditionalParameters
+inline constexpr std::size_t kProtocolHeaderSize = 48;      // query header + protocol data
+inline constexpr std::size_t kProtocolSpecificDataSize = 40;
+// STORAGE_PROTOCOL_SPECIFIC_DATA, relative to its start.
+inline constexpr std::size_t kProtocolType = 0;
+inline constexpr std::size_t kProtocolDataType = 4;
+inline constexpr std::size_t kProtocolRequestValue = 8;
+inline constexpr std::size_t kProtocolRequestSubValue = 12;
+inline constexpr std::size_t kProtocolDataOffset = 16;
+inline constexpr std::size_t kProtocolDataLength = 20;
+inline constexpr std::size_t kProtocolDescriptorData = 8;  // STORAGE_PROTOCOL_DATA_DESCRIPTOR.ProtocolSpecificData
+inline constexpr std::uint32_t kStorageDeviceProtocolSpecificProperty = 50;
+inline constexpr std::uint32_t kStorageAdapterProtocolSpecificProperty = 49;
+inline constexpr std::uint32_t kProtocolTypeNvme = 3;
+
 }  // namespace kel::drives::ioctl

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <winioctl.h>
+#include <ntdddisk.h>
 
 #include <cstddef>
 
@@ -52,6 +53,46 @@ static_assert(io::kDescriptorSerialNumberOffset ==
               offsetof(STORAGE_DEVICE_DESCRIPTOR, SerialNumberOffset));
 static_assert(io::kDescriptorBusType == offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType));
 static_assert(sizeof(STORAGE_DEVICE_DESCRIPTOR::BusType) == 4);
+
+// SMART_RCV_DRIVE_DATA / SMART_SEND_DRIVE_COMMAND with SENDCMDINPARAMS and
+// SENDCMDOUTPARAMS.
+static_assert(io::kSmartRcvDriveData == SMART_RCV_DRIVE_DATA);
+static_assert(io::kSmartSendDriveCommand == SMART_SEND_DRIVE_COMMAND);
+static_assert(io::kSendCmdInSize == sizeof(SENDCMDINPARAMS));
+static_assert(io::kSendCmdInBufferSize == offsetof(SENDCMDINPARAMS, cBufferSize));
+static_assert(io::kSendCmdInRegisters == offsetof(SENDCMDINPARAMS, irDriveRegs));
+static_assert(io::kSendCmdInDriveNumber == offsetof(SENDCMDINPARAMS, bDriveNumber));
+static_assert(io::kRegFeatures == offsetof(IDEREGS, bFeaturesReg));
+static_assert(io::kRegSectorCount == offsetof(IDEREGS, bSectorCountReg));
+static_assert(io::kRegSectorNumber == offsetof(IDEREGS, bSectorNumberReg));
+static_assert(io::kRegCylLow == offsetof(IDEREGS, bCylLowReg));
+static_assert(io::kRegCylHigh == offsetof(IDEREGS, bCylHighReg));
+static_assert(io::kRegDriveHead == offsetof(IDEREGS, bDriveHeadReg));
+static_assert(io::kRegCommand == offsetof(IDEREGS, bCommandReg));
+static_assert(io::kSendCmdOutDriverError ==
+              offsetof(SENDCMDOUTPARAMS, DriverStatus) + offsetof(DRIVERSTATUS, bDriverError));
+static_assert(io::kSendCmdOutData == offsetof(SENDCMDOUTPARAMS, bBuffer));
+static_assert(io::kSendCmdOutRegisters == offsetof(SENDCMDOUTPARAMS, bBuffer));
+static_assert(io::kAtaSectorSize == READ_ATTRIBUTE_BUFFER_SIZE);
+
+// IOCTL_STORAGE_QUERY_PROPERTY with STORAGE_PROTOCOL_SPECIFIC_DATA.
+static_assert(io::kPropertyQueryParameters == offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters));
+static_assert(io::kProtocolSpecificDataSize == sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA));
+static_assert(io::kProtocolHeaderSize ==
+              io::kPropertyQueryParameters + sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA));
+static_assert(io::kProtocolType == offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolType));
+static_assert(io::kProtocolDataType == offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, DataType));
+static_assert(io::kProtocolRequestValue ==
+              offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestValue));
+static_assert(io::kProtocolRequestSubValue ==
+              offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue));
+static_assert(io::kProtocolDataOffset == offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataOffset));
+static_assert(io::kProtocolDataLength == offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataLength));
+static_assert(io::kProtocolDescriptorData ==
+              offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, ProtocolSpecificData));
+static_assert(io::kStorageDeviceProtocolSpecificProperty == StorageDeviceProtocolSpecificProperty);
+static_assert(io::kStorageAdapterProtocolSpecificProperty == StorageAdapterProtocolSpecificProperty);
+static_assert(io::kProtocolTypeNvme == ProtocolTypeNvme);
 
 // Win32 error numbers.
 static_assert(kel::win::kErrorInvalidFunction == ERROR_INVALID_FUNCTION);
