@@ -2,6 +2,9 @@
 // What the route handlers share: the platform and the kept drive list.
 
 #include <filesystem>
+#include <string>
+
+#include "app/request_guard.h"
 
 #include "drives/disk_list.h"
 #include "platform/platform.h"
@@ -13,9 +16,11 @@ struct AppContext {
   drives::DiskList disks;
   bool demo = false;
   std::filesystem::path instanceFile;  // removed at shutdown
+  std::filesystem::path tokenFile;     // removed at shutdown
+  GuardSettings guard;                 // the port served and the per-start token
 };
 
-// Deletes the instance file and ends the process with status 0 at once;
+// Deletes the instance and token files and ends the process with status 0 at once;
 // running jobs are not waited for.
 [[noreturn]] void shutdown(AppContext& context);
 

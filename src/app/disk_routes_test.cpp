@@ -6,21 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/version.h"
-#include "testing/program_process.h"
+#include "testing/running_program.h"
 
 namespace kel::app {
 namespace {
 
 TEST(DiskRoutes, TheDemoMachinesDrivesAndTheirPresence) {
-  testing::TempFolder folder;
-  std::filesystem::create_directories(folder.path() / "tmp");
-  const int port = testing::freeLoopbackPort();
-  testing::ProgramProcess program({"--no-browser", "--port", std::to_string(port)},
-                                  {{"TMPDIR", (folder.path() / "tmp").string()},
-                                   {"XDG_DATA_HOME", (folder.path() / "data").string()}});
-  ASSERT_TRUE(program.waitForLine("Kelvarnite is serving")) << program.output();
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(std::chrono::seconds(60));
+  testing::RunningProgram program;
+  ASSERT_TRUE(program.serving()) << program.process().output();
+  const auto owned = program.client();
+  auto& client = *owned;
 
   auto answer = client.Get("/api/disks");
   ASSERT_TRUE(answer);
@@ -62,9 +57,6 @@ TEST(DiskRoutes, TheDemoMachinesDrivesAndTheirPresence) {
   presence = client.Get("/api/presence");
   ASSERT_TRUE(presence);
   EXPECT_EQ(nlohmann::json::parse(presence->body)["sig"], signature + ",9:32017047552");
-
-  client.Post("/api/quit", "{}", "application/json");
-  EXPECT_EQ(program.waitForExit(), 0);
 }
 
 }  // namespace

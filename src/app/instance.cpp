@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/paths.h"
+#include "app/session_token.h"
 #include "app/version.h"
 #include "drives/normalize.h"
 
@@ -106,6 +107,10 @@ std::string runningInstance(platform::Host& host) {
 
 bool replaceInstance(platform::Platform& platform, const std::string& address) {
   auto client = clientFor(address, kReplaceLimit);
+  // A copy that keeps a token gets it back; older copies ignore the header.
+  if (const std::string token = readTokenFile(platform.host); !token.empty()) {
+    client.set_default_headers({{kTokenHeader, token}});
+  }
   const auto ping = getJson(client, "/api/ping");
   const std::string version = textOf(ping, "version");
   const std::string build = textOf(ping, "build");

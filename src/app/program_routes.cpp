@@ -3,20 +3,37 @@
 #include <chrono>
 #include <thread>
 
-#include "app/any_method.h"
 #include "app/json_response.h"
+#include "app/session_token.h"
 #include "app/version.h"
 
 namespace kel::app {
 
 void registerProgramRoutes(httplib::Server& server, AppContext& context) {
-  onAnyMethod(server, "/api/ping", [](const httplib::Request&, httplib::Response& response) {
+  server.Get("/api/ping", [](const httplib::Request&, httplib::Response& response) {
     // No job can run before the job registry exists, so this copy is never busy.
     writeJSON(response, 200,
               {{"app", kProductName}, {"version", kVersion}, {"build", kBuildStamp}, {"busy", false}});
   });
 
-  onAnyMethod(server, "/api/quit", [&context](const httplib::Request&, httplib::Response& response) {
+  // The page trades the token of its address for a cookie that scripts of
+  // other pages cannot read.
+  server.Post("/api/session", [&context](const httplib::Request& request, httplib::Response& response) {
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    const bool matches = body.is_object() && body.contains("token") && body["token"].is_string() &&
+                         sameToken(body["token"].get<std::string>(), context.guard.token);
+    if (!matches) {
+      writeError(response, 403,
+                 "This page is not connected to the running Kelvarnite – open Kelvarnite from its "
+                 "icon or start it again.");
+      return;
+    }
+    response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + context.guard.token +
+                                          "; HttpOnly; SameSite=Strict; Path=/");
+    writeJSON(response, 200, {{"ok", true}});
+  });
+
+  server.Post("/api/quit", [&context](const httplib::Request&, httplib::Response& response) {
     writeJSON(response, 200, {{"ok", true}});
     // The delay lets the answer reach the client before the process ends.
     std::thread([&context] {

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -7,7 +8,9 @@
 #include "app/browser.h"
 #include "app/elevation.h"
 #include "app/instance.h"
+#include "app/request_guard.h"
 #include "app/routes.h"
+#include "app/session_token.h"
 #include "app/version.h"
 
 namespace kel::app {
@@ -17,6 +20,10 @@ constexpr const char* kLoopback = "127.0.0.1";
 // Requests are served side by side; a drive listing may take 25 s, so the pool
 // is generous.
 constexpr std::size_t kRequestWorkers = 32;
+// No request needs more; larger bodies are refused before they are read.
+constexpr std::size_t kBodyLimit = 1 << 20;
+// A client that stops sending in the middle of a request is dropped.
+constexpr std::chrono::seconds kReadLimit{30};
 
 std::string baseAddressFor(int port) {
   return "http://" + std::string(kLoopback) + ":" + std::to_string(port) + "/";
@@ -27,6 +34,7 @@ std::string baseAddressFor(int port) {
 void shutdown(AppContext& context) {
   std::error_code ignored;
   std::filesystem::remove(context.instanceFile, ignored);
+  std::filesystem::remove(context.tokenFile, ignored);
   platform::exitProcess(context.platform.host, 0);
 }
 
@@ -35,7 +43,7 @@ int runProgram(platform::Platform& platform, const StartOptions& options) {
   // can hand over to an elevated copy without a prompt.
   if (const std::string running = runningInstance(platform.host); !running.empty()) {
     if (!replaceInstance(platform, running)) {
-      openBrowser(platform.processes, running);
+      openBrowser(platform.processes, addressWithToken(running, readTokenFile(platform.host)));
       return 0;
     }
   }
@@ -44,9 +52,13 @@ int runProgram(platform::Platform& platform, const StartOptions& options) {
   // Handlers use the context until the process ends.
   std::unique_ptr<AppContext> context(new AppContext{
       .platform = platform, .disks = {}, .demo = options.demo,
-      .instanceFile = portFile(platform.host)});
+      .instanceFile = portFile(platform.host), .tokenFile = tokenFile(platform.host),
+      .guard = {.port = 0, .token = makeToken(platform.host)}});
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kRequestWorkers); };
+  server.set_payload_max_length(kBodyLimit);
+  server.set_read_timeout(kReadLimit);
+  installRequestGuard(server, context->guard);
   if (options.listenSocketOptions) server.set_socket_options(options.listenSocketOptions);
   if (options.extraRoutes) options.extraRoutes(server);
   registerRoutes(server, *context);
@@ -61,11 +73,14 @@ int runProgram(platform::Platform& platform, const StartOptions& options) {
       return 0;
     }
   }
+  context->guard.port = port;
   const std::string baseAddress = baseAddressFor(port);
   writePortFile(platform.host, baseAddress);
-  if (options.onServing) options.onServing(baseAddress);
+  writeTokenFile(platform.host, context->guard.token);
+  const std::string pageAddress = addressWithToken(baseAddress, context->guard.token);
+  if (options.onServing) options.onServing(pageAddress);
 
-  openBrowser(platform.processes, baseAddress);
+  openBrowser(platform.processes, pageAddress);
   server.listen_after_bind();
   return 0;
 }

@@ -22,8 +22,8 @@ struct StartOptions {
   // Options for the listening socket. It must refuse a port another program
   // already listens on, which the library's defaults do not guarantee.
   httplib::SocketOptions listenSocketOptions;
-  // Told the base address once the server listens.
-  std::function<void(const std::string& baseAddress)> onServing;
+  // Told the page's address (with the per-start token) once the server listens.
+  std::function<void(const std::string& pageAddress)> onServing;
 };
 
 // Runs the whole start sequence and serves until shutdown. Returns the process

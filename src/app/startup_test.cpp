@@ -96,12 +96,15 @@ nlohmann::json pingOf(const std::string& address) {
 TEST_F(StartupTest, SecondStartOfTheSameBuildOpensTheBrowserOnTheFirstAndEnds) {
   const int port = testing::freeLoopbackPort();
   auto first = start(port);
-  ASSERT_TRUE(first->waitForLine("Kelvarnite is serving " + addressOf(port))) << first->output();
+  const auto serving = first->waitForLine("Kelvarnite is serving " + addressOf(port) + "?token=");
+  ASSERT_TRUE(serving) << first->output();
   EXPECT_EQ(testing::readFile(instanceFile()), addressOf(port));
+  const std::string pageAddress = serving->substr(serving->find("http://"));
 
+  // The second copy opens the browser on the first, with the first copy's token.
   auto second = start(testing::freeLoopbackPort());
   EXPECT_EQ(second->waitForExit(), 0) << second->output();
-  EXPECT_TRUE(second->waitForLine("lab: browser " + addressOf(port))) << second->output();
+  EXPECT_TRUE(second->waitForLine("lab: browser " + pageAddress)) << second->output();
   EXPECT_EQ(second->output().find("Kelvarnite is serving"), std::string::npos);
 
   EXPECT_FALSE(first->waitForExit(std::chrono::milliseconds(0)));
@@ -118,7 +121,8 @@ TEST_F(StartupTest, PortHeldByAnotherProgramFallsBackToAFreePortThatALaterStartF
   auto first = start(heldPort);
   const auto serving = first->waitForLine("Kelvarnite is serving ");
   ASSERT_TRUE(serving) << first->output();
-  const std::string address = serving->substr(serving->find("http://"));
+  const std::string pageAddress = serving->substr(serving->find("http://"));
+  const std::string address = pageAddress.substr(0, pageAddress.find('?'));
   EXPECT_NE(address, addressOf(heldPort));
   EXPECT_EQ(testing::readFile(instanceFile()), address);
 
@@ -245,7 +249,7 @@ TEST_F(StartupTest, OtherPathsAre404AndQuitAnswersBeforeTheProcessEnds) {
   ASSERT_TRUE(program->waitForLine("Kelvarnite is serving")) << program->output();
   httplib::Client client("127.0.0.1", port);
 
-  for (const char* path : {"/index.html", "/api/nothing", "/res/icon.ico"}) {
+  for (const char* path : {"/index.html", "/nothing", "/res/icon.ico"}) {
     SCOPED_TRACE(path);
     auto answer = client.Get(path);
     ASSERT_TRUE(answer);
@@ -263,7 +267,7 @@ TEST_F(StartupTest, OtherPathsAre404AndQuitAnswersBeforeTheProcessEnds) {
   EXPECT_EQ(icon->get_header_value("Cache-Control"), "max-age=86400");
   EXPECT_EQ(icon->body.substr(1, 3), "PNG");
 
-  auto quit = client.Post("/api/quit", "", "text/plain");
+  auto quit = client.Post("/api/quit", "", "application/json");
   ASSERT_TRUE(quit);
   EXPECT_EQ(quit->status, 200);
   EXPECT_EQ(nlohmann::json::parse(quit->body), nlohmann::json({{"ok", true}}));
