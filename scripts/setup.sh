@@ -11,7 +11,7 @@ sudo=""
 
 packages=(build-essential cmake dpkg-dev python3 ca-certificates
           nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          fdisk hdparm curl)
+          fdisk hdparm curl chromium)
 # Node.js may already come from elsewhere; Debian's would conflict with it.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

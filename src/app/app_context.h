@@ -1,10 +1,13 @@
 #pragma once
-// What the route handlers share: the platform and the kept drive list.
+// What the route handlers share: the platform, the kept drive list, the jobs
+// and their results.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "app/request_guard.h"
+#include "jobs/state.h"
 
 #include "drives/disk_list.h"
 #include "platform/platform.h"
@@ -18,6 +21,8 @@ struct AppContext {
   std::filesystem::path instanceFile;  // removed at shutdown
   std::filesystem::path tokenFile;     // removed at shutdown
   GuardSettings guard;                 // the port served and the per-start token
+  jobs::State state;                   // running jobs and their results
+  std::mutex settingsMutex;            // serialises reads and writes of the settings file
 };
 
 // Deletes the instance and token files and ends the process with status 0 at once;

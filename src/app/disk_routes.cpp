@@ -1,8 +1,11 @@
 #include "app/disk_routes.h"
 
 #include "app/any_method.h"
+#include "app/data_folder.h"
+#include "app/paths.h"
 #include "app/json_response.h"
 #include "app/version.h"
+#include "drives/identify.h"
 #include "drives/list_disks.h"
 #include "drives/presence.h"
 
@@ -16,15 +19,21 @@ void registerDiskRoutes(httplib::Server& server, AppContext& context) {
       return;
     }
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& disk : *disks) list.push_back(drives::toJson(disk));
+    for (auto& disk : *disks) {
+      // Drives and bridges report control characters and broken text.
+      for (std::string* text : {&disk.serial, &disk.model, &disk.firmware, &disk.winSerial,
+                                &disk.winModel, &disk.devSerial, &disk.devProduct, &disk.devVendor}) {
+        *text = drives::cleanID(*text);
+      }
+      list.push_back(drives::toJson(disk));
+    }
     context.disks.store(std::move(*disks));
     writeJSON(response, 200,
               {{"disks", std::move(list)},
                {"demo", context.demo},
                {"version", kVersion},
                {"build", kBuildStamp},
-               // The data folder is chosen once settings and logs are kept.
-               {"dataDir", ""}});
+               {"dataDir", pathText(dataDir(context.platform.host))}});
   });
 
   onAnyMethod(server, "/api/presence", [&context](const httplib::Request&, httplib::Response& response) {

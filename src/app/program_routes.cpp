@@ -10,10 +10,12 @@
 namespace kel::app {
 
 void registerProgramRoutes(httplib::Server& server, AppContext& context) {
-  server.Get("/api/ping", [](const httplib::Request&, httplib::Response& response) {
-    // No job can run before the job registry exists, so this copy is never busy.
+  server.Get("/api/ping", [&context](const httplib::Request&, httplib::Response& response) {
     writeJSON(response, 200,
-              {{"app", kProductName}, {"version", kVersion}, {"build", kBuildStamp}, {"busy", false}});
+              {{"app", kProductName},
+               {"version", kVersion},
+               {"build", kBuildStamp},
+               {"busy", context.state.isRunning()}});
   });
 
   // The page trades the token of its address for a cookie that scripts of

@@ -53,7 +53,8 @@ int runProgram(platform::Platform& platform, const StartOptions& options) {
   std::unique_ptr<AppContext> context(new AppContext{
       .platform = platform, .disks = {}, .demo = options.demo,
       .instanceFile = portFile(platform.host), .tokenFile = tokenFile(platform.host),
-      .guard = {.port = 0, .token = makeToken(platform.host)}});
+      .guard = {.port = 0, .token = makeToken(platform.host)},
+      .state = jobs::State(platform.clock), .settingsMutex = {}});
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kRequestWorkers); };
   server.set_payload_max_length(kBodyLimit);

@@ -35,6 +35,16 @@ std::optional<std::string> LabHost::homeFolder() {
   return home;
 }
 
+std::optional<std::string> LabHost::roamingFolder() {
+  if (const auto configured = environment("XDG_DATA_HOME");
+      configured && std::filesystem::path(*configured).is_absolute()) {
+    return configured;
+  }
+  const auto home = homeFolder();
+  if (!home) return std::nullopt;
+  return (std::filesystem::path(*home) / ".local" / "share").string();
+}
+
 std::optional<std::string> LabHost::environment(std::string_view name) {
   for (const auto& [key, value] : m_environment) {
     if (equalsNoCase(key, name)) return value;

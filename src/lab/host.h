@@ -18,6 +18,9 @@ class LabHost final : public platform::Host {
   std::optional<std::string> executablePath() override;
   std::string tempFolder() override;
   std::optional<std::string> homeFolder() override;
+  // $XDG_DATA_HOME when it names an absolute folder (the basedir rule: a
+  // relative one is ignored), else ~/.local/share.
+  std::optional<std::string> roamingFolder() override;
   // The scenario's variables (names without regard to case, as on Windows),
   // then the real environment.
   std::optional<std::string> environment(std::string_view name) override;

@@ -161,6 +161,10 @@ class Host {
   // The current user's folder for temporary files.
   virtual std::string tempFolder() = 0;
   virtual std::optional<std::string> homeFolder() = 0;
+  // The user's folder for application data that follows a roaming profile:
+  // the known folder RoamingAppData on Windows (the folder APPDATA names);
+  // $XDG_DATA_HOME, else ~/.local/share, on Linux. Empty when unknown.
+  virtual std::optional<std::string> roamingFolder() = 0;
   virtual std::optional<std::string> environment(std::string_view name) = 0;
   // Empty when the system does not tell.
   virtual std::string hostName() = 0;

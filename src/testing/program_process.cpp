@@ -15,7 +15,8 @@ extern char** environ;
 namespace kel::testing {
 
 ProgramProcess::ProgramProcess(const std::vector<std::string>& args,
-                               const std::map<std::string, std::string>& environment) {
+                               const std::map<std::string, std::string>& environment,
+                               const std::string& executable) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -32,7 +33,7 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& args,
   for (auto& text : envTexts) envp.push_back(text.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argTexts{KEL_EXECUTABLE};
+  std::vector<std::string> argTexts{executable};
   argTexts.insert(argTexts.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& text : argTexts) argv.push_back(text.data());

@@ -18,11 +18,12 @@ namespace kel::testing {
 
 class ProgramProcess {
  public:
-  // Starts the kelvarnite executable with `args`. `environment` entries are set
-  // on top of the test's own environment; DISPLAY is always removed, so no
-  // browser ever opens.
+  // Starts the kelvarnite executable (or `executable`) with `args`.
+  // `environment` entries are set on top of the test's own environment; DISPLAY
+  // is always removed, so no browser ever opens.
   ProgramProcess(const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& environment);
+                 const std::map<std::string, std::string>& environment,
+                 const std::string& executable = KEL_EXECUTABLE);
   // Ends the process if it still runs.
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;

@@ -7,12 +7,17 @@ namespace kel::testing {
 RunningProgram::RunningProgram(const std::vector<std::string>& extraArgs)
     : m_port(freeLoopbackPort()) {
   std::filesystem::create_directories(m_folder.path() / "tmp");
+  // A copy keeps its data folder (beside the executable) to this test.
+  const auto executable = m_folder.path() / "program" / "kelvarnite";
+  std::filesystem::create_directories(executable.parent_path());
+  std::filesystem::copy_file(KEL_EXECUTABLE, executable);
   std::vector<std::string> args{"--no-browser", "--port", std::to_string(m_port)};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   m_process = std::make_unique<ProgramProcess>(
       args, std::map<std::string, std::string>{
                 {"TMPDIR", (m_folder.path() / "tmp").string()},
-                {"XDG_DATA_HOME", (m_folder.path() / "data").string()}});
+                {"XDG_DATA_HOME", (m_folder.path() / "data").string()}},
+      executable.string());
   if (const auto line = m_process->waitForLine("Kelvarnite is serving")) {
     const auto at = line->find("token=");
     if (at != std::string::npos) m_token = line->substr(at + 6);

@@ -1,6 +1,8 @@
 #pragma once
-// The Linux program serving a lab machine, started for one test, with its own
-// temporary and data folders; quit when the test ends.
+// The Linux program serving a lab machine, started for one test from a copy of
+// the executable in a folder of its own (so its data folder, beside the
+// executable, is the test's), with its own temporary folder; quit when the
+// test ends.
 
 #include <memory>
 #include <string>

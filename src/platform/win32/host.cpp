@@ -42,6 +42,16 @@ std::wstring finalPath(const std::wstring& path) {
   return resolved;
 }
 
+std::optional<std::string> knownFolder(const KNOWNFOLDERID& id) {
+  wchar_t* path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(result)) folder = toUtf8(path);
+  // The shell hands out its buffer even when the call fails.
+  CoTaskMemFree(path);
+  return folder;
+}
+
 }  // namespace
 
 std::optional<std::string> Win32Host::executablePath() {
@@ -65,13 +75,10 @@ std::string Win32Host::tempFolder() {
   return toUtf8(std::wstring_view(path, std::min<DWORD>(length, MAX_PATH)));
 }
 
-std::optional<std::string> Win32Host::homeFolder() {
-  wchar_t* path = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path);
-  std::optional<std::string> folder;
-  if (SUCCEEDED(result)) folder = toUtf8(path);
-  CoTaskMemFree(path);
-  return folder;
+std::optional<std::string> Win32Host::homeFolder() { return knownFolder(FOLDERID_Profile); }
+
+std::optional<std::string> Win32Host::roamingFolder() {
+  return knownFolder(FOLDERID_RoamingAppData);
 }
 
 std::optional<std::string> Win32Host::environment(std::string_view name) {

@@ -12,6 +12,7 @@ class Win32Host final : public Host {
   // As GetTempPathW gives it, with the trailing backslash.
   std::string tempFolder() override;
   std::optional<std::string> homeFolder() override;
+  std::optional<std::string> roamingFolder() override;
   std::optional<std::string> environment(std::string_view name) override;
   std::string hostName() override;
   void secureRandom(std::span<std::byte> into) override;
