@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "drives/enrich.h"
 #include "drives/read_drive_info.h"
 
 namespace kel::drives {
@@ -47,6 +48,7 @@ void inspectDisk(platform::Platform& platform, Disk& disk) {
     disk.unresponsive = true;
     disk.smart = health::SmartInfo{};
     disk.smart->error = kUnresponsiveError;
+    enrichDisk(disk, nullptr, nullptr);
   }
 }
 

@@ -7,10 +7,14 @@
 
 namespace kel::drives {
 
-// Gives the record a fresh health record, opens the drive and stores the
-// storage device descriptor's texts. A drive that cannot be opened keeps its
-// Windows data and carries the reason in `smart.error`. May block for as long
-// as the drive blocks; inspectDisk bounds it.
+// Gives the record a fresh health record, opens the drive (read-only when
+// Windows refuses read and write), stores the storage device descriptor's
+// texts, then reads the drive's identify and health data directly: NVMe drives
+// through the protocol query, every other drive through the SMART interface.
+// Drives behind a USB bridge are not read further yet. Always ends with the
+// enrichment of the record. A failure leaves the Windows data and carries the
+// reason in `smart.error`. May block for as long as the drive blocks;
+// inspectDisk bounds it.
 void readDriveInfo(platform::Devices& devices, Disk& disk);
 
 }  // namespace kel::drives

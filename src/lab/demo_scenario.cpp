@@ -1,5 +1,8 @@
 // The bench a new user sees: six drives of the kinds people bring to the
-// tool, each described as Windows would report it.
+// tool, each described as Windows would report it, the three inside the PC
+// with the identity and health their controllers report: a sound NVMe system
+// drive, a SATA SSD near the end of its rated life with reallocated blocks,
+// and a hard drive with reallocated and pending sectors.
 
 #include "lab/machine.h"
 
@@ -24,6 +27,11 @@ constexpr const char* kDemo = R"json({
       "isBoot": true, "isSystem": true,
       "reliability": {"temp": 41, "tempMax": 68, "wear": 3, "powerOnHours": 2874, "readErrUnc": 0,
                       "readErrTotal": 0, "writeErrUnc": 0, "startStop": 911},
+      "nvme": {"serial": "S5GXNF0R604321M", "oui": "002538", "version": "1.3", "oncs": "0x0057",
+               "sanicap": 3, "temperatureC": 41, "availableSpare": 100, "spareThreshold": 10,
+               "percentUsed": 3, "dataUnitsRead": 14567890, "dataUnitsWritten": 9876543,
+               "hostReadCommands": 298765432, "hostWriteCommands": 187654321, "busyMinutes": 1432,
+               "powerCycles": 911, "powerOnHours": 2874, "unsafeShutdowns": 37},
       "partitionStyle": "GPT",
       "partitions": [
         {"type": "System", "offset": 1048576, "size": 104857600, "fs": "FAT32", "free": 72351744,
@@ -45,8 +53,20 @@ constexpr const char* kDemo = R"json({
       "model": "CT500MX500SSD1", "serial": "2134E5A1B2C3", "firmware": "M3CR046",
       "location": "Integrated : Adapter 0 : Port 0 : Target 0 : LUN 0",
       "size": 500107862016, "logicalSector": 512, "physicalSector": 4096,
-      "reliability": {"temp": 33, "tempMax": 55, "wear": 7, "powerOnHours": 9120, "readErrUnc": 0,
+      "reliability": {"temp": 33, "tempMax": 55, "wear": 91, "powerOnHours": 9120, "readErrUnc": 0,
                       "readErrTotal": 0, "writeErrUnc": 0, "startStop": 1874},
+      "ata": {"rpm": "ssd", "sataGen": 3, "trim": true, "wwn": "500a07512134e5a1", "formFactor": "2.5",
+              "powerOnHours": 9120, "powerCycles": 1874, "reallocated": 12, "temperature": 33,
+              "attributes": [
+                {"id": 1, "current": 100, "threshold": 0, "raw": 0},
+                {"id": 171, "current": 100, "raw": 0},
+                {"id": 172, "current": 100, "raw": 0},
+                {"id": 173, "current": 9, "raw": 1365},
+                {"id": 174, "current": 100, "raw": 97},
+                {"id": 196, "current": 100, "raw": 12},
+                {"id": 202, "current": 9, "threshold": 1, "raw": 91},
+                {"id": 246, "current": 100, "raw": 320000000000}
+              ]},
       "partitionStyle": "GPT",
       "partitions": [
         {"type": "Reserved", "offset": 17408, "size": 16759808},
@@ -65,6 +85,17 @@ constexpr const char* kDemo = R"json({
       "size": 2000398934016, "logicalSector": 512, "physicalSector": 4096,
       "reliability": {"temp": 34, "tempMax": 47, "wear": null, "powerOnHours": 18342, "readErrUnc": 0,
                       "readErrTotal": 12, "writeErrUnc": 0, "startStop": 2211},
+      "ata": {"rpm": 7200, "sataGen": 3, "wwn": "5000c500b3f2a1d4", "formFactor": "3.5",
+              "powerOnHours": 18342, "powerCycles": 2211, "reallocated": 24, "pending": 8,
+              "temperature": 34,
+              "attributes": [
+                {"id": 1, "current": 77, "worst": 64, "threshold": 6, "raw": 54869102},
+                {"id": 7, "current": 86, "worst": 60, "threshold": 30, "raw": 412345678},
+                {"id": 190, "current": 66, "worst": 53, "threshold": 40, "raw": 34},
+                {"id": 193, "current": 93, "raw": 14873},
+                {"id": 241, "current": 100, "raw": 45678901234},
+                {"id": 242, "current": 100, "raw": 98765432109}
+              ]},
       "partitionStyle": "MBR",
       "partitions": [
         {"type": "IFS", "offset": 1048576, "size": 2000397795328, "letter": "E", "fs": "NTFS",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/machine.h"
+#include "lab/test_requests.h"
 #include "testing/temp_folder.h"
 
 namespace kel::lab {
@@ -61,6 +62,62 @@ TEST(LabDemoScenario, ListsTheBenchAsWindowsWould) {
   EXPECT_TRUE(drives[3]["model"].get<std::string>().ends_with(" SCSI Disk Device"));
   EXPECT_TRUE(drives[4]["model"].get<std::string>().ends_with(" USB Device"));
   EXPECT_EQ(demoScenario()["drives"][4]["realCapacity"], 8053063680);
+}
+
+// The entry of attribute `id` in SMART data: current value and raw value.
+std::pair<int, std::uint64_t> attribute(const std::vector<std::byte>& data, int id) {
+  for (std::size_t entry = 2; entry < 362; entry += 12) {
+    if (std::to_integer<int>(data[entry]) == id) {
+      return {std::to_integer<int>(data[entry + 3]),
+              drives::le64(data, entry + 5) & 0xFFFFFFFFFFFF};
+    }
+  }
+  return {-1, 0};
+}
+
+TEST(LabDemoScenario, DrivesInsideThePcReportTheirHealth) {
+  using namespace test_requests;
+  testing::TempFolder folder;
+  auto machine = makeMachine(demoScenario(), {.imageFolder = folder.path()});
+  ASSERT_TRUE(machine.has_value()) << machine.error().message;
+  const auto open = [&machine](int number) {
+    return std::move(*(*machine)->platform().devices.open(
+        "\\\\.\\PhysicalDrive" + std::to_string(number), {.access = 0xC0000000}));
+  };
+
+  // The NVMe system drive: sound, 3 % used, Samsung's IEEE OUI.
+  auto nvme = open(0);
+  const auto identify = nvmeQuery(*nvme, 50, 1, 1, 4096);
+  ASSERT_TRUE(identify.result.has_value());
+  EXPECT_EQ(drives::le16(identify.out, 48), 0x144D);
+  EXPECT_EQ(identify.out[48 + 73], std::byte{0x38});
+  const auto health = nvmeQuery(*nvme, 50, 2, 2, 512);
+  EXPECT_EQ(health.out[48], std::byte{0}) << "no critical warning";
+  EXPECT_EQ(health.out[48 + 5], std::byte{3}) << "percentage used";
+  EXPECT_EQ(drives::le64(health.out, 48 + 128), 2874u) << "power-on hours";
+
+  // The SATA SSD: 9 % of its life left and 12 reallocated blocks.
+  auto ssd = open(1);
+  const auto ssdData = smartReceive(*ssd, 0xB0, 0xD0).data();
+  EXPECT_EQ(attribute(ssdData, 202).first, 9);
+  EXPECT_EQ(attribute(ssdData, 5).second, 12u);
+  EXPECT_EQ(drives::le16(smartReceive(*ssd, 0xEC, 0).data(), 2 * 217), 1) << "solid state";
+
+  // The hard drive: reallocated and pending sectors.
+  auto hdd = open(2);
+  const auto hddData = smartReceive(*hdd, 0xB0, 0xD0).data();
+  EXPECT_EQ(attribute(hddData, 5).second, 24u);
+  EXPECT_EQ(attribute(hddData, 197).second, 8u);
+  EXPECT_EQ(drives::le16(smartReceive(*hdd, 0xEC, 0).data(), 2 * 217), 7200);
+  const auto status = smartStatus(*hdd);
+  EXPECT_EQ(status.out[19], std::byte{0x4F}) << "the drive still judges itself fine";
+
+  // The USB drives pass nothing through yet.
+  for (const int number : {3, 4, 5}) {
+    auto usb = open(number);
+    EXPECT_EQ(smartReceive(*usb, 0xEC, 0).result.error().code, 1u);
+    EXPECT_EQ(nvmeQuery(*usb, 50, 1, 1, 4096).result.error().code, 1u);
+  }
 }
 
 }  // namespace

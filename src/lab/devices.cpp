@@ -25,11 +25,12 @@ const LabDevices::PathKind LabDevices::kPathKinds[] = {
     {"\\\\.\\PhysicalDrive", &LabDevices::openPhysicalDrive},
 };
 
-LabDevices::LabDevices(DriveBay& bay, Journal& journal, FaultPlan& faults)
-    : m_bay(bay), m_journal(journal), m_faults(faults) {}
+LabDevices::LabDevices(DriveBay& bay, Journal& journal, FaultPlan& faults, Activity& activity)
+    : m_bay(bay), m_journal(journal), m_faults(faults), m_activity(activity) {}
 
 Result<std::unique_ptr<platform::Handle>> LabDevices::open(std::string_view path,
                                                            const platform::OpenMode& mode) {
+  const Activity::Token opening(m_activity);
   for (const auto& kind : kPathKinds) {
     if (startsWithNoCase(path, kind.prefix))
       return (this->*kind.open)(path.substr(kind.prefix.size()), mode);
@@ -67,7 +68,7 @@ Result<std::unique_ptr<platform::Handle>> LabDevices::openPhysicalDrive(
   }
   m_journal.add(line);
   return std::unique_ptr<platform::Handle>(
-      std::make_unique<DiskHandle>(drive, mode, m_journal, m_faults));
+      std::make_unique<DiskHandle>(drive, mode, m_journal, m_faults, Activity::Token(m_activity)));
 }
 
 Result<std::vector<std::string>> LabDevices::volumeNames() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "lab/activity.h"
 #include "lab/drive_bay.h"
 #include "lab/faults.h"
 #include "lab/journal.h"
@@ -14,7 +15,7 @@ namespace kel::lab {
 
 class LabDevices final : public platform::Devices {
  public:
-  LabDevices(DriveBay& bay, Journal& journal, FaultPlan& faults);
+  LabDevices(DriveBay& bay, Journal& journal, FaultPlan& faults, Activity& activity);
 
   Result<std::unique_ptr<platform::Handle>> open(std::string_view path,
                                                  const platform::OpenMode& mode) override;
@@ -35,6 +36,7 @@ class LabDevices final : public platform::Devices {
   DriveBay& m_bay;
   Journal& m_journal;
   FaultPlan& m_faults;
+  Activity& m_activity;
 };
 
 }  // namespace kel::lab

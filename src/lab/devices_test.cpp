@@ -169,15 +169,19 @@ TEST_F(LabDevices, AnswersGeometryAndDeviceDescriptor) {
   EXPECT_EQ(text(24), "(none)");
   EXPECT_TRUE(journalHas("disk1 control 0x002D1400 property id=0 type=0"));
 
-  std::vector<std::byte> protocolQuery(12, std::byte{0});
+  std::vector<std::byte> unknownProperty(12, std::byte{0});
+  unknownProperty[0] = std::byte{7};  // StorageDeviceSeekPenaltyProperty
+  EXPECT_EQ(handle->control(kQueryProperty, unknownProperty, descriptor).error().code, 50u);
+  std::vector<std::byte> protocolQuery(48, std::byte{0});
   protocolQuery[0] = std::byte{50};
-  EXPECT_EQ(handle->control(kQueryProperty, protocolQuery, descriptor).error().code, 50u);
+  EXPECT_EQ(handle->control(kQueryProperty, protocolQuery, descriptor).error().code, 1u)
+      << "a drive without an NVMe controller";
 
-  const auto unknown = handle->control(0x0007C088, {}, out);
+  const auto unknown = handle->control(0x0004D02C, {}, out);  // IOCTL_ATA_PASS_THROUGH
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error().code, 1u);
   EXPECT_EQ(unknown.error().message, "Incorrect function.");
-  EXPECT_TRUE(journalHas("disk1 control 0x0007C088 unknown -> 1"));
+  EXPECT_TRUE(journalHas("disk1 control 0x0004D02C unknown -> 1"));
 }
 
 TEST_F(LabDevices, UnpluggingMakesHandlesFailAndTheDriveVanish) {

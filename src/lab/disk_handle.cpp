@@ -23,8 +23,12 @@ bool allows(std::uint32_t access, std::uint32_t controlAccess) {
 }  // namespace
 
 DiskHandle::DiskHandle(std::shared_ptr<LabDrive> drive, const platform::OpenMode& mode,
-                       Journal& journal, FaultPlan& faults)
-    : m_drive(std::move(drive)), m_mode(mode), m_journal(journal), m_faults(faults) {}
+                       Journal& journal, FaultPlan& faults, Activity::Token open)
+    : m_drive(std::move(drive)),
+      m_mode(mode),
+      m_journal(journal),
+      m_faults(faults),
+      m_open(std::move(open)) {}
 
 std::string DiskHandle::prefix() const {
   return "disk" + std::to_string(m_drive->described.number) + " ";
@@ -35,17 +39,27 @@ Error DiskHandle::fail(std::uint32_t code, const std::string& line) {
   return windowsError(code);
 }
 
-Result<void> DiskHandle::enter(FaultCall call, const std::string& line) {
+Result<std::optional<Fault>> DiskHandle::enter(FaultCall call, const std::string& line) {
   if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
   call.disk = m_drive->described.number;
-  const auto fault = m_faults.check(call);
-  if (!fault) return {};
-  if (fault->action == FaultAction::kHang) {
-    m_faults.hang(*fault, std::nullopt, [this] { return !m_drive->connected.load(); });
-    if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
+  auto fault = m_faults.check(call);
+  if (!fault) return std::optional<Fault>{};
+  switch (fault->action) {
+    case FaultAction::kHang:
+      m_faults.hang(*fault, std::nullopt, [this] { return !m_drive->connected.load(); });
+      if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
+      if (fault->error) return fail(*fault->error, line);
+      return std::optional<Fault>{};
+    case FaultAction::kFail:
+      return fail(*fault->error, line);
+    case FaultAction::kDriverError:
+    case FaultAction::kReply:
+      return fault;
+    case FaultAction::kOutput:
+    case FaultAction::kExit:
+      break;  // for tools; their rules never match a drive's call
   }
-  if (fault->error) return fail(*fault->error, line);
-  return {};
+  return std::optional<Fault>{};
 }
 
 Result<void> DiskHandle::checkTransfer(std::size_t length, std::uint32_t neededAccess,
@@ -106,16 +120,17 @@ Result<std::uint32_t> DiskHandle::control(std::uint32_t code, std::span<const st
   const DiskRequest* request = findDiskRequest(code);
   std::string line = prefix() + "control " + hex32(code) + " " +
                      (request ? request->describe(in) : std::string("unknown"));
-  const bool fromMemory = request && request->answeredFromMemory(in);
-  if (auto entered =
-          enter({.op = FaultOp::kControl, .code = code, .answeredFromMemory = fromMemory}, line);
-      !entered) {
-    return entered.error();
-  }
+  const FaultCall call{.op = FaultOp::kControl,
+                       .code = code,
+                       .detail = request ? request->detail(in) : RequestDetail{},
+                       .answeredFromMemory = request && request->answeredFromMemory(in)};
+  auto entered = enter(call, line);
+  if (!entered) return entered.error();
   if (request == nullptr) return fail(win::kErrorInvalidFunction, line);
   if (!allows(m_mode.access, wire::requiredAccess(code)))
     return fail(win::kErrorAccessDenied, line);
-  auto answered = request->answer(m_drive->described, in, out);
+  const std::optional<Fault>& bend = *entered;
+  auto answered = request->answer(m_drive->described, in, out, bend ? &*bend : nullptr);
   if (!answered) return fail(answered.error().code, line);
   m_journal.add(line);
   return answered;

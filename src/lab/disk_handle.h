@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "lab/activity.h"
 #include "lab/drive_bay.h"
 #include "lab/faults.h"
 #include "lab/journal.h"
@@ -14,8 +15,9 @@ namespace kel::lab {
 
 class DiskHandle final : public platform::Handle {
  public:
+  // `open` keeps the machine waiting for the handle to close.
   DiskHandle(std::shared_ptr<LabDrive> drive, const platform::OpenMode& mode, Journal& journal,
-             FaultPlan& faults);
+             FaultPlan& faults, Activity::Token open);
 
   Result<void> seek(std::uint64_t offset) override;
   Result<std::uint32_t> read(std::span<std::byte> into) override;
@@ -27,7 +29,8 @@ class DiskHandle final : public platform::Handle {
  private:
   // The checks every call passes first: still connected, then the fault rules
   // (which may hang here). Journals `line` with the failure when one stops it.
-  Result<void> enter(FaultCall call, const std::string& line);
+  // Returns the rule whose bend the answer must show, if one fired.
+  Result<std::optional<Fault>> enter(FaultCall call, const std::string& line);
   Result<void> checkTransfer(std::size_t length, std::uint32_t neededAccess,
                              const std::string& line);
   Error fail(std::uint32_t code, const std::string& line);
@@ -38,6 +41,7 @@ class DiskHandle final : public platform::Handle {
   Journal& m_journal;
   FaultPlan& m_faults;
   std::uint64_t m_position = 0;
+  Activity::Token m_open;
 };
 
 }  // namespace kel::lab

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "lab/faults.h"
 #include "lab/scenario.h"
 #include "platform/result.h"
 
@@ -18,9 +19,14 @@ struct DiskRequest {
   // True for what a driver answers from memory (size, identity), which a
   // drive that stopped answering still answers.
   bool (*answeredFromMemory)(std::span<const std::byte> in);
-  // Fills `out`; returns the byte count, or the Win32 error.
+  // What fault rules can select in the request, and bend in its answer.
+  RequestDetail (*detail)(std::span<const std::byte> in);
+  // Fills `out`; returns the byte count, or the Win32 error. `fault` is the
+  // rule whose bend (driverError, reply) the answer shows, or null. `in` and
+  // `out` may be the same buffer: the request is read before the answer is
+  // written.
   Result<std::uint32_t> (*answer)(const DriveSpec& drive, std::span<const std::byte> in,
-                                  std::span<std::byte> out);
+                                  std::span<std::byte> out, const Fault* fault);
 };
 
 // Null for a control code no lab disk knows (ERROR_INVALID_FUNCTION).

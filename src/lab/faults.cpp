@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lab/json_reader.h"
+#include "lab/wire_layouts.h"
 
 namespace kel::lab {
 
@@ -24,11 +25,13 @@ constexpr std::array<std::pair<std::string_view, FaultScope>, 7> kScopes{{
     {"run", FaultScope::kRun},
 }};
 
-constexpr std::array<std::pair<std::string_view, FaultAction>, 4> kActions{{
+constexpr std::array<std::pair<std::string_view, FaultAction>, 6> kActions{{
     {"fail", FaultAction::kFail},
     {"hang", FaultAction::kHang},
     {"output", FaultAction::kOutput},
     {"exit", FaultAction::kExit},
+    {"driverError", FaultAction::kDriverError},
+    {"reply", FaultAction::kReply},
 }};
 
 constexpr std::array<std::pair<std::string_view, OutputForm>, 6> kForms{{
@@ -38,6 +41,14 @@ constexpr std::array<std::pair<std::string_view, OutputForm>, 6> kForms{{
     {"single", OutputForm::kSingle},
     {"invalid", OutputForm::kInvalid},
     {"numericEnums", OutputForm::kNumericEnums},
+}};
+
+constexpr std::array<std::pair<std::string_view, ReplyForm>, 5> kReplyForms{{
+    {"emptyTable", ReplyForm::kEmptyTable},
+    {"thresholdExceeded", ReplyForm::kThresholdExceeded},
+    {"badOffset", ReplyForm::kBadOffset},
+    {"zeroLength", ReplyForm::kZeroLength},
+    {"pastBuffer", ReplyForm::kPastBuffer},
 }};
 
 template <class Value, std::size_t N>
@@ -63,6 +74,12 @@ struct FaultPlan::Rule {
   std::optional<std::string> script;
   std::optional<std::uint32_t> access;
   std::optional<std::uint32_t> code;
+  std::optional<std::uint32_t> ataCommand;
+  std::optional<std::uint32_t> ataFeature;
+  std::optional<std::uint32_t> logAddress;
+  std::optional<std::uint32_t> property;
+  std::optional<std::uint32_t> cns;
+  std::optional<std::uint32_t> logPage;
   std::optional<std::int64_t> nth;
   std::optional<std::int64_t> fromNth;
   std::int64_t seen = 0;
@@ -93,6 +110,12 @@ Result<void> FaultPlan::add(const nlohmann::json& json) {
   rule.script = reader.optionalText("script");
   rule.access = reader.optionalCode("access");
   rule.code = reader.optionalCode("code");
+  rule.ataCommand = reader.optionalCode("ataCommand");
+  rule.ataFeature = reader.optionalCode("ataFeature");
+  rule.logAddress = reader.optionalCode("logAddress");
+  rule.property = reader.optionalCode("property");
+  rule.cns = reader.optionalCode("cns");
+  rule.logPage = reader.optionalCode("logPage");
   rule.nth = reader.optionalInteger("nth");
   rule.fromNth = reader.optionalInteger("fromNth");
 
@@ -108,15 +131,20 @@ Result<void> FaultPlan::add(const nlohmann::json& json) {
   }
   if (rule.access && rule.scope != FaultScope::kOpen)
     reader.fail("\"access\" belongs to \"on\": \"open\"");
-  if (rule.code && rule.scope != FaultScope::kControl)
-    reader.fail("\"code\" belongs to \"on\": \"control\"");
+  const bool selectsRequest = rule.code || rule.ataCommand || rule.ataFeature || rule.logAddress ||
+                              rule.property || rule.cns || rule.logPage;
+  if (selectsRequest && rule.scope != FaultScope::kControl) {
+    reader.fail(
+        "\"code\", \"ataCommand\", \"ataFeature\", \"logAddress\", \"property\", \"cns\" and "
+        "\"logPage\" belong to \"on\": \"control\"");
+  }
   if (rule.nth && rule.fromNth) reader.fail("give \"nth\" or \"fromNth\", not both");
 
   const std::string action = reader.text("action");
   if (auto known = lookup(kActions, action)) {
     rule.fault.action = *known;
   } else {
-    reader.fail("\"action\" must be fail, hang, output or exit");
+    reader.fail("\"action\" must be fail, hang, output, exit, driverError or reply");
   }
   if (auto error = reader.optionalCode("error")) rule.fault.error = *error;
   const double seconds = reader.number("seconds", -1);
@@ -132,6 +160,22 @@ Result<void> FaultPlan::add(const nlohmann::json& json) {
       if (!rule.fault.error) reader.fail("\"fail\" needs \"error\", a Win32 code");
       break;
     case FaultAction::kHang:
+      break;
+    case FaultAction::kDriverError:
+      rule.fault.error = rule.fault.error.value_or(wire::kSmartIdeError);
+      if (*rule.fault.error == 0 || *rule.fault.error > 255)
+        reader.fail("\"driverError\" needs an \"error\" byte from 1 to 255");
+      if (rule.scope != FaultScope::kControl)
+        reader.fail("\"driverError\" is for \"on\": \"control\"");
+      break;
+    case FaultAction::kReply:
+      if (auto known = lookup(kReplyForms, form)) {
+        rule.fault.reply = *known;
+      } else {
+        reader.fail(
+            "\"form\" must be emptyTable, thresholdExceeded, badOffset, zeroLength or pastBuffer");
+      }
+      if (rule.scope != FaultScope::kControl) reader.fail("\"reply\" is for \"on\": \"control\"");
       break;
     case FaultAction::kOutput:
       if (auto known = lookup(kForms, form)) {
@@ -151,6 +195,27 @@ Result<void> FaultPlan::add(const nlohmann::json& json) {
   return {};
 }
 
+namespace {
+
+bool selected(const std::optional<std::uint32_t>& wanted, const auto& value) {
+  return !wanted || (value && *wanted == *value);
+}
+
+// A rule that bends an answer only meets the requests whose answer can be bent
+// that way.
+bool bendable(const Fault& fault, const RequestDetail& detail) {
+  switch (fault.action) {
+    case FaultAction::kDriverError:
+      return detail.driverStatus;
+    case FaultAction::kReply:
+      return (detail.replyForms & formBit(fault.reply)) != 0;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 bool FaultPlan::matches(const Rule& rule, const FaultCall& call) const {
   if (rule.disk && call.disk != rule.disk) return false;
   if (rule.tool && call.tool != *rule.tool) return false;
@@ -162,8 +227,15 @@ bool FaultPlan::matches(const Rule& rule, const FaultCall& call) const {
       return call.op == FaultOp::kRead;
     case FaultScope::kWrite:
       return call.op == FaultOp::kWrite;
-    case FaultScope::kControl:
-      return call.op == FaultOp::kControl && (!rule.code || *rule.code == call.code);
+    case FaultScope::kControl: {
+      const RequestDetail& detail = call.detail;
+      return call.op == FaultOp::kControl && (!rule.code || *rule.code == call.code) &&
+             selected(rule.ataCommand, detail.ataCommand) &&
+             selected(rule.ataFeature, detail.ataFeature) &&
+             selected(rule.logAddress, detail.logAddress) &&
+             selected(rule.property, detail.property) && selected(rule.cns, detail.cns) &&
+             selected(rule.logPage, detail.logPage) && bendable(rule.fault, detail);
+    }
     case FaultScope::kIo:
       return (call.op == FaultOp::kRead || call.op == FaultOp::kWrite ||
               call.op == FaultOp::kControl) &&

@@ -2,7 +2,9 @@
 // Fault rules: named switches on the lab that make a call fail, hang or answer
 // in an unusual form. A rule says where (a disk, a tool), what (open with an
 // access mode, read, write, a control code, running a program or script),
-// when (always, the n-th matching call, from the n-th on) and the action.
+// when (always, the n-th matching call, from the n-th on) and the action:
+// fail, hang, or bend an answer (a tool's output, the driver's error byte of
+// an ATA command, the form of a SMART or protocol answer).
 // The rule form is documented in docs/lab-scenarios.md.
 
 #include <chrono>
@@ -24,6 +26,30 @@ namespace kel::lab {
 
 enum class FaultOp { kOpen, kRead, kWrite, kControl, kRun };
 
+// Forms of an answer a rule can bend while the request still succeeds.
+enum class ReplyForm {
+  kNormal,
+  kEmptyTable,         // SMART READ DATA without any attribute
+  kThresholdExceeded,  // SMART RETURN STATUS: the drive's self-assessment fails
+  kBadOffset,          // protocol query: ProtocolDataOffset below 40
+  kZeroLength,         // protocol query: ProtocolDataLength 0
+  kPastBuffer,         // protocol query: ProtocolDataLength beyond the buffer
+};
+constexpr std::uint32_t formBit(ReplyForm form) { return 1u << static_cast<int>(form); }
+
+// What a control request asks, decoded, as far as rules can select it; and
+// what a rule can bend in its answer.
+struct RequestDetail {
+  std::optional<std::uint8_t> ataCommand;  // SMART_RCV / SMART_SEND: the command register
+  std::optional<std::uint8_t> ataFeature;  // the features register (the SMART subcommand)
+  std::optional<std::uint8_t> logAddress;  // SMART READ LOG: the log address
+  std::optional<std::uint32_t> property;   // IOCTL_STORAGE_QUERY_PROPERTY: the PropertyId
+  std::optional<std::uint32_t> cns;        // NVMe identify queries
+  std::optional<std::uint32_t> logPage;    // NVMe log page queries
+  bool driverStatus = false;               // the answer carries bDriverError
+  std::uint32_t replyForms = 0;            // formBit() of each form the answer can take
+};
+
 // One call as the rules see it.
 struct FaultCall {
   FaultOp op = FaultOp::kOpen;
@@ -32,6 +58,7 @@ struct FaultCall {
   std::string_view script;   // the recognised script ("drive-list"), if any
   std::uint32_t access = 0;  // of an open
   std::uint32_t code = 0;    // of a control request
+  RequestDetail detail;      // of a control request
   // A request the driver answers from what it already knows (size, identity):
   // a drive that stopped answering still answers these.
   bool answeredFromMemory = false;
@@ -40,19 +67,20 @@ struct FaultCall {
 // Forms of a tool's output.
 enum class OutputForm { kNormal, kNothing, kNull, kSingle, kInvalid, kNumericEnums };
 
-enum class FaultAction { kFail, kHang, kOutput, kExit };
+enum class FaultAction { kFail, kHang, kOutput, kExit, kDriverError, kReply };
 
 // What a firing rule asks of the call.
 struct Fault {
   std::string rule;
   FaultAction action = FaultAction::kFail;
   // kFail: the Win32 code. kHang: the code the call fails with once the hang
-  // ends; none = the call goes on normally.
+  // ends; none = the call goes on normally. kDriverError: bDriverError.
   std::optional<std::uint32_t> error;
   std::optional<std::chrono::nanoseconds> duration;  // kHang; none = until released
   OutputForm form = OutputForm::kNormal;             // kOutput
   int exitCode = 1;                                  // kExit
   std::string output;                                // kExit
+  ReplyForm reply = ReplyForm::kNormal;              // kReply
 };
 
 enum class HangEnd { kReleased, kElapsed, kLimit, kStopped };

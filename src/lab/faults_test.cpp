@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -136,6 +137,23 @@ TEST_F(LabFaults, AHungToolIsKilledAtItsTimeLimit) {
   EXPECT_TRUE(finished->killed);
 }
 
+TEST_F(LabFaults, AMachineGoingAwayLetsAnAbandonedWorkerFinish) {
+  addFault({{"disk", 2}, {"on", "io"}, {"action", "hang"}});
+  auto handle = openDrive();
+  std::atomic<bool> finished{false};
+  std::thread worker([&handle, &finished] {
+    std::vector<std::byte> buffer(512);
+    EXPECT_TRUE(handle->read(buffer).has_value());
+    EXPECT_TRUE(handle->read(buffer).has_value()) << "the machine still answers";
+    finished = true;
+    handle.reset();
+  });
+  waitForHang();
+  m_machine.reset();  // ends the hang, then waits for the handle to close
+  EXPECT_TRUE(finished);
+  worker.join();
+}
+
 TEST_F(LabFaults, RejectsRulesThatDoNotHoldTogether) {
   const json wrong[] = {
       {{"disk", 2}, {"action", "fail"}, {"error", 5}},                        // no "on"
@@ -144,7 +162,14 @@ TEST_F(LabFaults, RejectsRulesThatDoNotHoldTogether) {
       {{"tool", "powershell"}, {"action", "output"}, {"form", "sideways"}},   // unknown form
       {{"disk", 2}, {"on", "open"}, {"code", 1}, {"action", "hang"}},         // code on an open
       {{"disk", 2}, {"on", "read"}, {"action", "hang"}, {"nth", 1}, {"fromNth", 2}},
-      {{"disk", 2}, {"on", "read"}, {"action", "hang"}, {"delay", 3}},  // misspelt key
+      {{"disk", 2}, {"on", "read"}, {"action", "hang"}, {"delay", 3}},          // misspelt key
+      {{"disk", 2}, {"on", "io"}, {"ataCommand", "0xB0"}, {"action", "hang"}},  // needs control
+      {{"disk", 2}, {"on", "read"}, {"action", "driverError"}},                 // needs control
+      {{"disk", 2}, {"on", "control"}, {"action", "driverError"}, {"error", 0}},
+      {{"disk", 2}, {"on", "control"}, {"action", "driverError"}, {"error", 256}},
+      {{"disk", 2}, {"on", "control"}, {"action", "reply"}},                    // no form
+      {{"disk", 2}, {"on", "control"}, {"action", "reply"}, {"form", "null"}},  // a tool's form
+      {{"disk", 2}, {"on", "every"}, {"action", "reply"}, {"form", "zeroLength"}},
   };
   for (const auto& rule : wrong) {
     SCOPED_TRACE(rule.dump());

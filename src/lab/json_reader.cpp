@@ -131,6 +131,11 @@ const nlohmann::json* JsonReader::object(std::string_view key) {
   return value;
 }
 
+const nlohmann::json* JsonReader::value(std::string_view key) {
+  const auto* found = find(key);
+  return found == nullptr || found->is_null() ? nullptr : found;
+}
+
 void JsonReader::fail(const std::string& problem) {
   if (!m_problem) m_problem = m_where + ": " + problem;
 }

@@ -38,6 +38,9 @@ class JsonReader {
   // The array or object under `key`, or null when absent.
   const nlohmann::json* list(std::string_view key);
   const nlohmann::json* object(std::string_view key);
+  // Whatever is under `key`, for values of more than one form; null when
+  // absent or null.
+  const nlohmann::json* value(std::string_view key);
 
   void fail(const std::string& problem);
   const std::string& where() const { return m_where; }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lab/activity.h"
 #include "lab/desktop.h"
 #include "lab/device_tree.h"
 #include "lab/devices.h"
@@ -29,6 +30,10 @@ std::unique_ptr<platform::Clock> scenarioClock(const MachineSpec& described,
   return std::make_unique<platform::RealClock>();
 }
 
+// How long a machine going away waits for abandoned workers to close their
+// drive handles once their hangs have ended.
+constexpr std::chrono::seconds kShutdownGrace{10};
+
 std::vector<std::string> printerNames(const MachineSpec& described) {
   std::vector<std::string> names;
   for (const auto& printer : described.printers) names.push_back(printer.name);
@@ -43,13 +48,20 @@ class LabMachine final : public Machine {
         m_clock(options.clock != nullptr ? *options.clock : *m_ownClock),
         m_faults(m_clock, m_journal),
         m_bay(options.imageFolder),
-        m_devices(m_bay, m_journal, m_faults),
+        m_devices(m_bay, m_journal, m_faults, m_activity),
         m_tree(m_bay, m_journal),
         m_processes(ToolContext{m_spec, m_bay, m_journal, options.allowDesktopPrograms}, m_faults,
                     m_clock),
         m_desktop(m_journal, m_spec.answers, m_spec.elevationAccepted),
         m_spooler(m_journal, printerNames(m_spec)),
         m_host(m_spec.hostName, m_spec.environment) {}
+
+  // Ends every hang and waits for the work still in progress, so no worker
+  // reaches the machine after it is gone.
+  ~LabMachine() override {
+    m_faults.releaseAll();
+    m_activity.waitIdle(kShutdownGrace);
+  }
 
   Result<void> start() {
     for (const auto& rule : m_spec.faults) {
@@ -66,7 +78,7 @@ class LabMachine final : public Machine {
   }
 
   Result<void> plug(const nlohmann::json& json) override {
-    auto drive = parseDrive(json, m_spec.hostName);
+    auto drive = parseDrive(json, m_spec.hostName, m_spec.fixtureFolder);
     if (!drive) return drive.error();
     const int number = drive->number;
     if (auto plugged = m_bay.plug(std::move(*drive)); !plugged) return plugged;
@@ -105,6 +117,7 @@ class LabMachine final : public Machine {
   platform::Clock& m_clock;
   Journal m_journal;
   FaultPlan m_faults;
+  Activity m_activity;
   DriveBay m_bay;
   LabDevices m_devices;
   LabDeviceTree m_tree;
@@ -137,6 +150,15 @@ Result<std::unique_ptr<Machine>> loadMachine(const std::filesystem::path& scenar
   auto scenario = nlohmann::json::parse(text.str(), nullptr, false);
   if (scenario.is_discarded())
     return Error{0, "the scenario " + scenarioFile.string() + " is not valid JSON"};
+  // Recorded answers are named relative to the scenario file's folder, or to
+  // its "fixtureFolder" taken from there.
+  if (scenario.is_object()) {
+    const auto* folder = scenario.contains("fixtureFolder") ? &scenario["fixtureFolder"] : nullptr;
+    if (folder == nullptr || folder->is_string()) {
+      scenario["fixtureFolder"] =
+          (scenarioFile.parent_path() / (folder ? folder->get<std::string>() : "")).string();
+    }
+  }
   auto machine = makeMachine(scenario, options);
   if (!machine) return Error{0, scenarioFile.string() + ": " + machine.error().message};
   return machine;

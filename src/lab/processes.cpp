@@ -48,6 +48,9 @@ Result<platform::Finished> LabProcesses::run(const platform::Launch& launch) {
       case FaultAction::kOutput:
         form = fault->form;
         break;
+      case FaultAction::kDriverError:
+      case FaultAction::kReply:
+        break;  // for drives; their rules never match a tool's run
     }
   }
 

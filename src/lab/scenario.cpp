@@ -38,7 +38,7 @@ DescriptorSpec defaultDescriptor(const DriveSpec& drive) {
       texts.vendor = "NVMe";
       break;
     case kBusSata:
-    case 3:  // ATA
+    case kBusAta:
       break;
     default: {
       const auto space = drive.model.find(' ');
@@ -148,7 +148,8 @@ Result<void> checkLayout(const DriveSpec& drive, const std::string& where) {
 
 }  // namespace
 
-Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& hostName) {
+Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& hostName,
+                             const std::filesystem::path& fixtureFolder) {
   const std::string where =
       json.is_object() && json.contains("number") ? "drive " + json["number"].dump() : "drive";
   JsonReader reader(json, where);
@@ -247,9 +248,14 @@ Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& host
   if (drive.image.find('/') != std::string::npos || drive.image.starts_with(".")) {
     reader.fail("\"image\" must be a plain file name");
   }
+  const DeviceDataKeys deviceKeys{.ata = reader.object("ata"),
+                                  .nvme = reader.object("nvme"),
+                                  .recorded = reader.object("recorded")};
 
   if (auto done = reader.finish(); !done) return done.error();
   if (auto layout = checkLayout(drive, where); !layout) return layout.error();
+  if (auto device = parseDeviceData(deviceKeys, drive, fixtureFolder); !device)
+    return device.error();
   return drive;
 }
 
@@ -290,6 +296,7 @@ Result<MachineSpec> parseScenario(const nlohmann::json& scenario) {
     if (*machine.clockScale <= 0) scale.fail("\"scale\" must be above 0");
     if (auto done = scale.finish(); !done) return done.error();
   }
+  machine.fixtureFolder = reader.text("fixtureFolder");
   if (const auto* faults = reader.list("faults")) {
     machine.faults.assign(faults->begin(), faults->end());
   }
@@ -305,7 +312,7 @@ Result<MachineSpec> parseScenario(const nlohmann::json& scenario) {
   std::set<int> numbers;
   if (const auto* drives = reader.list("drives")) {
     for (const auto& json : *drives) {
-      auto drive = parseDrive(json, machine.hostName);
+      auto drive = parseDrive(json, machine.hostName, machine.fixtureFolder);
       if (!drive) return drive.error();
       if (!numbers.insert(drive->number).second) {
         return Error{0,

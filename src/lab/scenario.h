@@ -4,6 +4,7 @@
 // services never look at raw JSON.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lab/device_data.h"
 #include "platform/result.h"
 
 namespace kel::lab {
@@ -90,6 +92,11 @@ struct DriveSpec {
   // What the medium really holds (a fake-capacity flash drive); recorded for
   // the medium model.
   std::optional<std::uint64_t> realCapacity;
+  // The drive's own controller, which answers the ATA or NVMe requests a
+  // Windows driver passes through; neither for a drive that answers none
+  // (USB without pass-through, SD, RAID, ...).
+  std::optional<AtaDeviceData> ata;
+  std::optional<NvmeControllerData> nvme;
 };
 
 struct PrinterSpec {
@@ -106,14 +113,18 @@ struct MachineSpec {
   bool elevationAccepted = true;  // what the user answers to run-as
   std::vector<bool> answers;      // Yes/No answers in order; Yes when used up
   std::optional<double> clockScale;
+  // Where recorded answers named by a relative file name are found.
+  std::filesystem::path fixtureFolder;
   std::vector<nlohmann::json> faults;
   std::vector<PrinterSpec> printers;
   std::vector<DriveSpec> drives;
 };
 
 Result<MachineSpec> parseScenario(const nlohmann::json& scenario);
-// One element of "drives"; `hostName` completes the default unique ID.
-Result<DriveSpec> parseDrive(const nlohmann::json& drive, const std::string& hostName);
+// One element of "drives"; `hostName` completes the default unique ID, and
+// `fixtureFolder` holds the files of recorded answers named without a folder.
+Result<DriveSpec> parseDrive(const nlohmann::json& drive, const std::string& hostName,
+                             const std::filesystem::path& fixtureFolder);
 
 // The value of a scenario variable, compared without regard to case as
 // Windows does.

@@ -25,10 +25,12 @@ std::span<const EnumName> healthStates();
 // Get-Disk PartitionStyle.
 std::span<const EnumName> partitionStyles();
 
+inline constexpr std::uint32_t kBusAta = 3;
 inline constexpr std::uint32_t kBusUsb = 7;
 inline constexpr std::uint32_t kBusSata = 11;
 inline constexpr std::uint32_t kBusSd = 12;
 inline constexpr std::uint32_t kBusNvme = 17;
+inline constexpr std::uint32_t kMediaSsd = 4;
 inline constexpr std::uint32_t kStyleRaw = 0;
 inline constexpr std::uint32_t kStyleMbr = 1;
 inline constexpr std::uint32_t kStyleGpt = 2;

@@ -15,6 +15,10 @@ namespace {
 using drives::le32;
 using drives::putLe;
 
+std::uint8_t byteAt(std::span<const std::byte> bytes, std::size_t offset) {
+  return std::to_integer<std::uint8_t>(bytes[offset]);
+}
+
 }  // namespace
 
 Result<PropertyQuery> decodePropertyQuery(std::span<const std::byte> in) {
@@ -74,6 +78,88 @@ Result<std::uint32_t> encodeDeviceDescriptor(const DeviceDescriptor& descriptor,
   const std::size_t moved = std::min(out.size(), whole.size());
   std::copy_n(whole.begin(), moved, out.begin());
   return static_cast<std::uint32_t>(moved);
+}
+
+Result<ProtocolQuery> decodeProtocolQuery(std::span<const std::byte> in) {
+  if (in.size() < property_query::kAdditionalParameters + protocol_data::kSize) {
+    return windowsError(win::kErrorInvalidParameter);
+  }
+  const auto data = in.subspan(property_query::kAdditionalParameters, protocol_data::kSize);
+  return ProtocolQuery{
+      .propertyId = le32(in, property_query::kPropertyId),
+      .queryType = le32(in, property_query::kQueryType),
+      .protocolType = le32(data, protocol_data::kProtocolType),
+      .dataType = le32(data, protocol_data::kDataType),
+      .requestValue = le32(data, protocol_data::kRequestValue),
+      .requestSubValue = le32(data, protocol_data::kRequestSubValue),
+      .dataOffset = le32(data, protocol_data::kProtocolDataOffset),
+      .dataLength = le32(data, protocol_data::kProtocolDataLength),
+  };
+}
+
+Result<std::uint32_t> encodeProtocolReply(const ProtocolQuery& query, std::uint32_t dataOffset,
+                                          std::uint32_t dataLength, std::span<const std::byte> data,
+                                          std::span<std::byte> out) {
+  // The data go where the query asked for them, never over the descriptor.
+  const std::size_t at = std::max<std::size_t>(
+      protocol_descriptor::kStructSize,
+      protocol_descriptor::kProtocolSpecificData + std::size_t{query.dataOffset});
+  const std::size_t total = at + data.size();
+  if (out.size() < total) return windowsError(win::kErrorInsufficientBuffer);
+  std::ranges::fill(out.first(at), std::byte{0});
+  const auto header = out.first(protocol_descriptor::kStructSize);
+  const auto size = static_cast<std::uint32_t>(protocol_descriptor::kStructSize);
+  putLe<std::uint32_t>(header, protocol_descriptor::kVersion, size);
+  putLe<std::uint32_t>(header, protocol_descriptor::kSize, size);
+  const auto echo = header.subspan(protocol_descriptor::kProtocolSpecificData);
+  putLe<std::uint32_t>(echo, protocol_data::kProtocolType, query.protocolType);
+  putLe<std::uint32_t>(echo, protocol_data::kDataType, query.dataType);
+  putLe<std::uint32_t>(echo, protocol_data::kRequestValue, query.requestValue);
+  putLe<std::uint32_t>(echo, protocol_data::kRequestSubValue, query.requestSubValue);
+  putLe<std::uint32_t>(echo, protocol_data::kProtocolDataOffset, dataOffset);
+  putLe<std::uint32_t>(echo, protocol_data::kProtocolDataLength, dataLength);
+  std::ranges::copy(data, out.begin() + static_cast<std::ptrdiff_t>(at));
+  return static_cast<std::uint32_t>(total);
+}
+
+Result<SmartRequest> decodeSmartRequest(std::span<const std::byte> in) {
+  if (in.size() < send_cmd_in::kBuffer) return windowsError(win::kErrorInvalidParameter);
+  const auto regs = in.subspan(send_cmd_in::kDriveRegs, ide_regs::kSize);
+  return SmartRequest{
+      .bufferSize = le32(in, send_cmd_in::kBufferSize),
+      .registers = {.features = byteAt(regs, ide_regs::kFeatures),
+                    .sectorCount = byteAt(regs, ide_regs::kSectorCount),
+                    .lbaLow = byteAt(regs, ide_regs::kSectorNumber),
+                    .lbaMid = byteAt(regs, ide_regs::kCylLow),
+                    .lbaHigh = byteAt(regs, ide_regs::kCylHigh),
+                    .device = byteAt(regs, ide_regs::kDriveHead),
+                    .command = byteAt(regs, ide_regs::kCommand)},
+      .driveNumber = byteAt(in, send_cmd_in::kDriveNumber),
+  };
+}
+
+Result<std::uint32_t> encodeSmartReply(const SmartReply& reply, std::span<std::byte> out) {
+  const std::size_t payload = reply.registers ? ide_regs::kSize : reply.data.size();
+  const std::size_t total = send_cmd_out::kBuffer + payload;
+  if (out.size() < total) return windowsError(win::kErrorInsufficientBuffer);
+  std::ranges::fill(out.first(total), std::byte{0});
+  putLe<std::uint32_t>(out, send_cmd_out::kBufferSize, static_cast<std::uint32_t>(payload));
+  out[send_cmd_out::kDriverError] = std::byte{reply.driverError};
+  out[send_cmd_out::kIdeError] = std::byte{reply.ideError};
+  const auto body = out.subspan(send_cmd_out::kBuffer, payload);
+  if (reply.registers) {
+    const AtaTaskFile& regs = *reply.registers;
+    body[ide_regs::kFeatures] = std::byte{regs.features};
+    body[ide_regs::kSectorCount] = std::byte{regs.sectorCount};
+    body[ide_regs::kSectorNumber] = std::byte{regs.lbaLow};
+    body[ide_regs::kCylLow] = std::byte{regs.lbaMid};
+    body[ide_regs::kCylHigh] = std::byte{regs.lbaHigh};
+    body[ide_regs::kDriveHead] = std::byte{regs.device};
+    body[ide_regs::kCommand] = std::byte{regs.command};
+  } else {
+    std::ranges::copy(reply.data, body.begin());
+  }
+  return static_cast<std::uint32_t>(total);
 }
 
 }  // namespace kel::lab::wire

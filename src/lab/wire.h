@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "lab/ata_device.h"
 #include "platform/result.h"
 
 namespace kel::lab::wire {
@@ -49,5 +50,51 @@ struct DeviceDescriptor {
 // ERROR_INSUFFICIENT_BUFFER.
 Result<std::uint32_t> encodeDeviceDescriptor(const DeviceDescriptor& descriptor,
                                              std::span<std::byte> out);
+
+// STORAGE_PROPERTY_QUERY with STORAGE_PROTOCOL_SPECIFIC_DATA as its
+// additional parameters, read.
+struct ProtocolQuery {
+  std::uint32_t propertyId = 0;
+  std::uint32_t queryType = 0;
+  std::uint32_t protocolType = 0;
+  std::uint32_t dataType = 0;
+  std::uint32_t requestValue = 0;
+  std::uint32_t requestSubValue = 0;
+  std::uint32_t dataOffset = 0;  // from the start of the protocol data
+  std::uint32_t dataLength = 0;
+};
+// ERROR_INVALID_PARAMETER when the input is shorter than the query header and
+// the protocol data.
+Result<ProtocolQuery> decodeProtocolQuery(std::span<const std::byte> in);
+
+// STORAGE_PROTOCOL_DATA_DESCRIPTOR, to be written: the query's protocol data
+// with the offset and length the answer reports, and `data` where the query
+// asked for it (8 + its ProtocolDataOffset: byte 48 for the usual 40).
+// Returns the byte count; ERROR_INSUFFICIENT_BUFFER when `out` cannot hold it
+// all. `out` may be the buffer the query was read from.
+Result<std::uint32_t> encodeProtocolReply(const ProtocolQuery& query, std::uint32_t dataOffset,
+                                          std::uint32_t dataLength, std::span<const std::byte> data,
+                                          std::span<std::byte> out);
+
+// SENDCMDINPARAMS, read.
+struct SmartRequest {
+  std::uint32_t bufferSize = 0;
+  AtaTaskFile registers;
+  std::uint8_t driveNumber = 0;
+};
+// ERROR_INVALID_PARAMETER for an input shorter than the structure without its
+// one-byte buffer, as the disk driver checks it.
+Result<SmartRequest> decodeSmartRequest(std::span<const std::byte> in);
+
+// SENDCMDOUTPARAMS, to be written: the driver status, then either the data
+// or the returned registers (SMART RETURN STATUS) or nothing. Returns the
+// byte count; ERROR_INSUFFICIENT_BUFFER when `out` cannot hold it.
+struct SmartReply {
+  std::uint8_t driverError = 0;
+  std::uint8_t ideError = 0;
+  std::span<const std::byte> data;
+  std::optional<AtaTaskFile> registers;
+};
+Result<std::uint32_t> encodeSmartReply(const SmartReply& reply, std::span<std::byte> out);
 
 }  // namespace kel::lab::wire

@@ -115,5 +115,139 @@ TEST(LabWire, EncodesDeviceDescriptorWithTextsAfterTheFixedFields) {
   EXPECT_EQ(refused.error().code, win::kErrorInsufficientBuffer);
 }
 
+TEST(LabWire, DecodesSmartRequests) {
+  // SENDCMDINPARAMS for SMART READ LOG of the self-test log, as ntdddisk.h
+  // packs it: cBufferSize, IDEREGS, bDriveNumber, 19 reserved bytes, bBuffer.
+  const auto readLog = bytes({
+      0x00, 0x02, 0x00, 0x00,  // cBufferSize = 512
+      0xD5, 0x01, 0x06, 0x4F,
+      0xC2, 0xA0, 0xB0, 0x00,  // features, count, sector, cyl lo/hi, dh, cmd
+      0x00,                    // bDriveNumber
+      0x00, 0x00, 0x00,        // bReserved
+      0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00,  // dwReserved
+      0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00,  //
+      0x00,                    // bBuffer
+  });
+  const auto request = decodeSmartRequest(readLog);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->bufferSize, 512u);
+  EXPECT_EQ(request->registers.features, 0xD5);
+  EXPECT_EQ(request->registers.sectorCount, 1);
+  EXPECT_EQ(request->registers.lbaLow, 0x06);
+  EXPECT_EQ(request->registers.lbaMid, 0x4F);
+  EXPECT_EQ(request->registers.lbaHigh, 0xC2);
+  EXPECT_EQ(request->registers.device, 0xA0);
+  EXPECT_EQ(request->registers.command, 0xB0);
+  EXPECT_EQ(request->driveNumber, 0);
+
+  // The driver accepts the structure without its one byte of buffer.
+  EXPECT_TRUE(decodeSmartRequest(std::span(readLog).first(32)).has_value());
+  const auto shortInput = decodeSmartRequest(std::span(readLog).first(31));
+  ASSERT_FALSE(shortInput.has_value());
+  EXPECT_EQ(shortInput.error().code, win::kErrorInvalidParameter);
+}
+
+TEST(LabWire, EncodesSmartReplies) {
+  std::vector<std::byte> data(512, std::byte{0x5A});
+  std::vector<std::byte> out(528, std::byte{0xEE});
+  const auto withData = encodeSmartReply({.data = data}, out);
+  ASSERT_TRUE(withData.has_value());
+  EXPECT_EQ(*withData, 528u);
+  // cBufferSize, bDriverError, bIDEError, then reserved bytes up to the data at 16.
+  EXPECT_EQ(std::vector<std::byte>(out.begin(), out.begin() + 16),
+            bytes({0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                   0x00, 0x00, 0x00}));
+  EXPECT_EQ(std::vector<std::byte>(out.begin() + 16, out.end()), data);
+
+  // SMART RETURN STATUS: the returned IDEREGS at 16 with the threshold key.
+  std::vector<std::byte> status(24, std::byte{0xEE});
+  const AtaTaskFile returned{.features = 0x00,
+                             .sectorCount = 0x01,
+                             .lbaLow = 0x01,
+                             .lbaMid = 0xF4,
+                             .lbaHigh = 0x2C,
+                             .device = 0xA0,
+                             .command = 0x50};
+  ASSERT_EQ(*encodeSmartReply({.registers = returned}, status), 24u);
+  EXPECT_EQ(status,
+            bytes({0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                   0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0xF4, 0x2C, 0xA0, 0x50, 0x00}));
+
+  // A driver error: bDriverError and the drive's error register, no data.
+  std::vector<std::byte> refused(528, std::byte{0xEE});
+  ASSERT_EQ(*encodeSmartReply({.driverError = 1, .ideError = 0x04}, refused), 16u);
+  EXPECT_EQ(refused[4], std::byte{0x01});
+  EXPECT_EQ(refused[5], std::byte{0x04});
+  EXPECT_EQ(refused[16], std::byte{0xEE}) << "nothing past the header";
+
+  std::vector<std::byte> small(527);
+  EXPECT_EQ(encodeSmartReply({.data = data}, small).error().code, win::kErrorInsufficientBuffer);
+}
+
+// The query for the NVMe health log with the buffer the answer comes back in.
+std::vector<std::byte> healthLogQuery() {
+  auto query = bytes({
+      0x32, 0x00, 0x00, 0x00,  // PropertyId = StorageDeviceProtocolSpecificProperty
+      0x00, 0x00, 0x00, 0x00,  // QueryType = PropertyStandardQuery
+      0x03, 0x00, 0x00, 0x00,  // ProtocolType = ProtocolTypeNvme
+      0x02, 0x00, 0x00, 0x00,  // DataType = NVMeDataTypeLogPage
+      0x02, 0x00, 0x00, 0x00,  // ProtocolDataRequestValue = log 0x02
+      0x00, 0x00, 0x00, 0x00,  // ProtocolDataRequestSubValue
+      0x28, 0x00, 0x00, 0x00,  // ProtocolDataOffset = 40
+      0x00, 0x02, 0x00, 0x00,  // ProtocolDataLength = 512
+      0x00, 0x00, 0x00, 0x00,  // FixedProtocolReturnData
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // SubValue2..4
+  });
+  query.resize(48 + 512);
+  return query;
+}
+
+TEST(LabWire, DecodesProtocolQueries) {
+  const auto buffer = healthLogQuery();
+  const auto query = decodeProtocolQuery(buffer);
+  ASSERT_TRUE(query.has_value());
+  EXPECT_EQ(query->propertyId, 50u);
+  EXPECT_EQ(query->queryType, 0u);
+  EXPECT_EQ(query->protocolType, 3u);
+  EXPECT_EQ(query->dataType, 2u);
+  EXPECT_EQ(query->requestValue, 2u);
+  EXPECT_EQ(query->requestSubValue, 0u);
+  EXPECT_EQ(query->dataOffset, 40u);
+  EXPECT_EQ(query->dataLength, 512u);
+
+  const auto shortQuery = decodeProtocolQuery(std::span(buffer).first(47));
+  ASSERT_FALSE(shortQuery.has_value());
+  EXPECT_EQ(shortQuery.error().code, win::kErrorInvalidParameter);
+}
+
+TEST(LabWire, EncodesProtocolRepliesOverTheQuery) {
+  auto buffer = healthLogQuery();
+  const auto query = *decodeProtocolQuery(buffer);
+  const std::vector<std::byte> log(512, std::byte{0x33});
+  const auto written = encodeProtocolReply(query, 40, 512, log, buffer);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, 560u);
+  EXPECT_EQ(std::vector<std::byte>(buffer.begin(), buffer.begin() + 48),
+            bytes({
+                0x30, 0x00, 0x00, 0x00,  // Version = sizeof(STORAGE_PROTOCOL_DATA_DESCRIPTOR)
+                0x30, 0x00, 0x00, 0x00,  // Size
+                0x03, 0x00, 0x00, 0x00,  // ProtocolType
+                0x02, 0x00, 0x00, 0x00,  // DataType
+                0x02, 0x00, 0x00, 0x00,  // ProtocolDataRequestValue
+                0x00, 0x00, 0x00, 0x00,  // ProtocolDataRequestSubValue
+                0x28, 0x00, 0x00, 0x00,  // ProtocolDataOffset
+                0x00, 0x02, 0x00, 0x00,  // ProtocolDataLength
+                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+            }));
+  EXPECT_EQ(std::vector<std::byte>(buffer.begin() + 48, buffer.end()), log);
+
+  std::vector<std::byte> small(559);
+  EXPECT_EQ(encodeProtocolReply(query, 40, 512, log, small).error().code,
+            win::kErrorInsufficientBuffer);
+}
+
 }  // namespace
 }  // namespace kel::lab::wire
