@@ -43,6 +43,30 @@ TEST(DiskRoutes, TheDemoMachinesDrivesAndTheirPresence) {
   EXPECT_NE(buses.find("SATA"), std::string::npos);
   EXPECT_NE(buses.find("USB"), std::string::npos);
 
+  // The demo's internal drives answer their identify and health queries: a
+  // healthy NVMe system SSD, a worn SATA SSD and a hard drive with reallocated
+  // and pending sectors.
+  struct Expected {
+    int number;
+    const char* kind;
+    const char* status;
+    const char* brand;
+    const char* link;
+  } expected[] = {{0, "NVMe", "PASSED", "Samsung", "PCIe Gen4 x4"},
+                  {1, "ATA", "WARNING", "Crucial", "SATA 6 Gb/s"},
+                  {2, "ATA", "WARNING", "Seagate", "SATA 6 Gb/s"}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.number);
+    const auto& disk = disks[e.number];
+    EXPECT_EQ(disk["smart"]["kind"], e.kind);
+    EXPECT_EQ(disk["smart"]["status"], e.status);
+    EXPECT_EQ(disk["smart"]["available"], true);
+    EXPECT_EQ(disk["brand"], e.brand);
+    EXPECT_EQ(disk["link"], e.link);
+  }
+  EXPECT_EQ(disks[2]["smart"]["reasons"],
+            nlohmann::json({"Reallocated sectors: 24", "Current pending sectors: 8"}));
+
   auto presence = client.Get("/api/presence");
   ASSERT_TRUE(presence);
   const std::string signature = nlohmann::json::parse(presence->body)["sig"];
