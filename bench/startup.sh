@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 program=${1:-build/linux/kelvarnite}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tmp"
+mkdir -p "$work/tmp" "$work/bin"
+# A copy keeps the data folder (beside the executable) inside the work folder.
+cp "$program" "$work/bin/kelvarnite"
 export TMPDIR="$work/tmp" XDG_DATA_HOME="$work/data"
 unset DISPLAY WAYLAND_DISPLAY
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -20,7 +22,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 start_and_ping() {
   local started
   started=$(now_ms)
-  "$program" --no-browser --port "$port" >"$work/out.txt" 2>&1 &
+  "$work/bin/kelvarnite" --no-browser --port "$port" >"$work/out.txt" 2>&1 &
   pid=$!
   until curl -sf "$base/api/ping" >/dev/null 2>&1; do
     kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt"; exit 1; }
@@ -38,10 +40,11 @@ start_and_ping; first=$elapsed; quit
 start_and_ping; later=$elapsed
 echo "start-up to first /api/ping: ${first} ms (first start, images made), ${later} ms (later start)"
 
+token=$(grep -m1 -o 'token=[0-9a-f]*' "$work/out.txt" | cut -d= -f2)
 times=()
 for _ in 1 2 3 4 5; do
   started=$(now_ms)
-  curl -sf "$base/api/disks" >"$work/disks.json"
+  curl -sf -H "X-Kelvarnite-Token: $token" "$base/api/disks" >"$work/disks.json"
   times+=($(( $(now_ms) - started )))
 done
 count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["disks"]))' "$work/disks.json")
