@@ -13,7 +13,7 @@
 
 namespace kel::health {
 
-// Critical warning bits (NVMe base specification, log page 02h byte 0).
+// Critical warning bits (NVMe base standard, log page 02h byte 0).
 inline constexpr int kSpareBelowThreshold = 0x01;
 inline constexpr int kTemperatureWarning = 0x02;
 inline constexpr int kReliabilityDegraded = 0x04;
