@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "drives/bytes.h"
+#include "lab/recorded_answers.h"
 #include "lab/smart_builder.h"
 
 namespace kel::health {
@@ -23,32 +24,12 @@ const std::string kAtaFixtures = KEL_SOURCE_DIR "/../shared/fixtures/ata/";
 
 using Bytes = std::vector<std::byte>;
 
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> chars{std::istreambuf_iterator<char>(in), {}};
-  Bytes bytes(chars.size());
-  std::ranges::transform(chars, bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
-  return bytes;
-}
-
-// The recorded dumps are a sequence of records: a 4-letter tag, a big-endian
-// length, then that many bytes.
+// The records of a recorded dump by tag, read as the lab reads fixture files.
 std::map<std::string, Bytes> readTaggedRecords(const std::string& name) {
-  const Bytes file = readFile(kAtaFixtures + name);
-  std::map<std::string, Bytes> records;
-  std::size_t offset = 0;
-  while (file.size() - offset >= 8) {
-    std::string tag;
-    for (std::size_t i = 0; i < 4; ++i) tag += static_cast<char>(file[offset + i]);
-    std::size_t length = 0;
-    for (std::size_t i = 4; i < 8; ++i)
-      length = length << 8 | std::to_integer<std::size_t>(file[offset + i]);
-    offset += 8;
-    if (file.size() - offset < length) break;
-    records[tag] = Bytes(file.begin() + offset, file.begin() + offset + length);
-    offset += length;
-  }
-  return records;
+  auto file = lab::readBlockFile(kAtaFixtures + name);
+  if (!file) return {};
+  auto records = lab::parseTaggedRecords(*file);
+  return records ? *records : std::map<std::string, Bytes>{};
 }
 
 using lab::SmartAttribute;

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lab/machine.h"
+#include "lab/lab_drive_test.h"
 #include "lab/test_requests.h"
-#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -15,8 +14,6 @@ namespace {
 using namespace test_requests;
 using nlohmann::json;
 
-constexpr std::uint32_t kRead = 0x80000000;
-constexpr std::uint32_t kReadWrite = 0xC0000000;
 constexpr std::uint32_t kAdapterProperty = 49;
 constexpr std::uint32_t kDeviceProperty = 50;
 constexpr std::uint32_t kIdentify = 1;
@@ -35,33 +32,15 @@ json nvmeDrive(int number) {
           {"nvme", {{"percentUsed", 7}, {"temperatureC", 44}, {"powerOnHours", 1234}}}};
 }
 
-class LabProtocolRequests : public ::testing::Test {
+class LabProtocolRequests : public LabDriveTest {
  protected:
   void SetUp() override {
     json scenario = {{"drives", json::array({nvmeDrive(0),
                                              {{"number", 1}, {"bus", "SATA"}, {"size", 1 << 20}},
                                              {{"number", 2}, {"bus", "USB"}, {"size", 1 << 20}}})}};
-    auto machine = makeMachine(scenario, {.imageFolder = m_folder.path()});
-    ASSERT_TRUE(machine.has_value()) << machine.error().message;
-    m_machine = std::move(*machine);
-  }
-  std::unique_ptr<platform::Handle> open(int number, std::uint32_t access = kReadWrite) {
-    auto handle = m_machine->platform().devices.open(
-        "\\\\.\\PhysicalDrive" + std::to_string(number), {.access = access});
-    EXPECT_TRUE(handle.has_value());
-    return handle ? std::move(*handle) : nullptr;
-  }
-  void addFault(const json& rule) {
-    const auto added = m_machine->addFault(rule);
-    ASSERT_TRUE(added.has_value()) << added.error().message;
-  }
-  bool journalHas(const std::string& line) const {
-    const auto lines = m_machine->journal();
-    return std::ranges::find(lines, line) != lines.end();
+    startMachine(scenario);
   }
 
-  testing::TempFolder m_folder;
-  std::unique_ptr<Machine> m_machine;
 };
 
 TEST_F(LabProtocolRequests, AnswersIdentifyAndLogsThroughBothProperties) {

@@ -7,10 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "lab/machine.h"
+#include "lab/lab_drive_test.h"
 #include "lab/test_requests.h"
-#include "platform/clocks.h"
-#include "testing/temp_folder.h"
 
 namespace kel::lab {
 namespace {
@@ -19,8 +17,6 @@ using namespace std::chrono_literals;
 using namespace test_requests;
 using nlohmann::json;
 
-constexpr std::uint32_t kRead = 0x80000000;
-constexpr std::uint32_t kReadWrite = 0xC0000000;
 
 json drive(int number, const char* bus, json extra = json::object()) {
   json described = {{"number", number},
@@ -49,7 +45,7 @@ std::optional<std::pair<int, std::uint64_t>> attribute(const std::vector<std::by
   return std::nullopt;
 }
 
-class LabSmartRequests : public ::testing::Test {
+class LabSmartRequests : public LabDriveTest {
  protected:
   void SetUp() override {
     json scenario = {
@@ -59,28 +55,8 @@ class LabSmartRequests : public ::testing::Test {
                              {"ata", {{"rpm", 5400}, {"reallocated", 12}, {"pending", 3}}}}),
                       drive(2, "SATA", {{"mediaType", "SSD"}}), drive(3, "NVMe"), drive(4, "USB"),
                       drive(5, "SD"), drive(6, "RAID")})}};
-    auto machine = makeMachine(scenario, {.imageFolder = m_folder.path(), .clock = &m_clock});
-    ASSERT_TRUE(machine.has_value()) << machine.error().message;
-    m_machine = std::move(*machine);
+    startMachine(scenario, /*manualClock=*/true);
   }
-  std::unique_ptr<platform::Handle> open(int number, std::uint32_t access = kReadWrite) {
-    auto handle = m_machine->platform().devices.open(
-        "\\\\.\\PhysicalDrive" + std::to_string(number), {.access = access});
-    EXPECT_TRUE(handle.has_value());
-    return handle ? std::move(*handle) : nullptr;
-  }
-  void addFault(const json& rule) {
-    const auto added = m_machine->addFault(rule);
-    ASSERT_TRUE(added.has_value()) << added.error().message;
-  }
-  bool journalHas(const std::string& line) const {
-    const auto lines = m_machine->journal();
-    return std::ranges::find(lines, line) != lines.end();
-  }
-
-  testing::TempFolder m_folder;
-  platform::ManualClock m_clock;
-  std::unique_ptr<Machine> m_machine;
 };
 
 TEST_F(LabSmartRequests, AnswersIdentifyAndTheSmartReads) {
