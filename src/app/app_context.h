@@ -8,6 +8,7 @@
 
 #include "app/request_guard.h"
 #include "jobs/state.h"
+#include "jobs/unlock_set.h"
 
 #include "drives/disk_list.h"
 #include "platform/platform.h"
@@ -22,6 +23,7 @@ struct AppContext {
   std::filesystem::path tokenFile;     // removed at shutdown
   GuardSettings guard;                 // the port served and the per-start token
   jobs::State state;                   // running jobs and their results
+  jobs::UnlockSet unlocks;             // protected drives unlocked for this session
   std::mutex settingsMutex;            // serialises reads and writes of the settings file
 };
 

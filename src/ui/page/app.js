@@ -2,7 +2,7 @@
 // life: the engine quit, or it does not know this page.
 
 import { onAccessLost, openSession, postJSON } from './api.js';
-import { tickElapsed } from './details.js';
+import { tickElapsed } from './job_progress.js';
 import { byId, el } from './dom.js';
 import { pollStatus, startWatcher } from './polling.js';
 import { refreshDrives, scan } from './scan.js';

@@ -1,6 +1,7 @@
 // Drawing the page from its state, and selecting a drive.
 
-import { renderDetails, renderJob } from './details.js';
+import { renderDetails } from './details.js';
+import { renderJob } from './job_progress.js';
 import { byId } from './dom.js';
 import { renderDriveList } from './drive_list.js';
 import { driveKey } from './selection.js';
