@@ -69,7 +69,11 @@ if [ "$mode" = screenshot ]; then
 fi
 
 status=0
-node --test tests/browser/page.test.mjs || status=1
+# Quit ends the program, so its test runs last.
+for suite in tests/browser/*.test.mjs; do
+  [ "$suite" = tests/browser/quit.test.mjs ] && continue
+  node --test "$suite" || status=1
+done
 node --test tests/browser/quit.test.mjs || status=1
 
 # Quit must end the process; the program stops shortly after answering.
