@@ -25,6 +25,8 @@ void registerDiskRoutes(httplib::Server& server, AppContext& context) {
                                 &disk.winModel, &disk.devSerial, &disk.devProduct, &disk.devVendor}) {
         *text = drives::cleanID(*text);
       }
+      // After the cleaning: the unlock set knows drives by their clean serial.
+      context.unlocks.markProtection(std::span(&disk, 1));
       list.push_back(drives::toJson(disk));
     }
     context.disks.store(std::move(*disks));

@@ -37,6 +37,12 @@ inline constexpr std::size_t kDescriptorProductIdOffset = 16;
 inline constexpr std::size_t kDescriptorSerialNumberOffset = 24;
 inline constexpr std::size_t kDescriptorBusType = 28;
 
+// IOCTL_STORAGE_GET_DEVICE_NUMBER: no input; STORAGE_DEVICE_NUMBER out. On a
+// volume it names the physical drive that holds the volume.
+inline constexpr std::uint32_t kStorageGetDeviceNumber = 0x002D1080;
+inline constexpr std::size_t kDeviceNumberSize = 12;
+inline constexpr std::size_t kDeviceNumberDeviceNumber = 4;  // DeviceNumber, u32
+
 // SMART_RCV_DRIVE_DATA / SMART_SEND_DRIVE_COMMAND: SENDCMDINPARAMS in,
 // SENDCMDOUTPARAMS out (the disk driver's ATA interface).
 inline constexpr std::uint32_t kSmartRcvDriveData = 0x0007C088;

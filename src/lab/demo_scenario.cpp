@@ -2,7 +2,11 @@
 // tool, each described as Windows would report it, the three inside the PC
 // with the identity and health their controllers report: a sound NVMe system
 // drive, a SATA SSD near the end of its rated life with reallocated blocks,
-// and a hard drive with reallocated and pending sectors.
+// and a hard drive with reallocated and pending sectors, a few of which
+// cannot be read. Every drive reads at the speed of its kind, so a test on the
+// real clock takes as long as on real hardware; the two drives behind USB 2
+// are still quick enough for a quick read test in about a minute. The cheap
+// flash drive is a fake: it reports 64 GB and holds 8 GiB.
 
 #include "lab/machine.h"
 
@@ -25,6 +29,7 @@ constexpr const char* kDemo = R"json({
       "location": "Integrated : Bus 4 : Device 0 : Function 0 : Adapter 0 : Port 0 : Target 0 : LUN 0",
       "size": 1000204886016, "logicalSector": 512, "physicalSector": 512,
       "isBoot": true, "isSystem": true,
+      "medium": {"speed": {"outerMBps": 3000, "accessMs": 0.05}},
       "reliability": {"temp": 41, "tempMax": 68, "wear": 3, "powerOnHours": 2874, "readErrUnc": 0,
                       "readErrTotal": 0, "writeErrUnc": 0, "startStop": 911},
       "nvme": {"serial": "S5GXNF0R604321M", "oui": "002538", "version": "1.3", "oncs": "0x0057",
@@ -53,6 +58,7 @@ constexpr const char* kDemo = R"json({
       "model": "CT500MX500SSD1", "serial": "2134E5A1B2C3", "firmware": "M3CR046",
       "location": "Integrated : Adapter 0 : Port 0 : Target 0 : LUN 0",
       "size": 500107862016, "logicalSector": 512, "physicalSector": 4096,
+      "medium": {"speed": {"outerMBps": 530, "accessMs": 0.1}},
       "reliability": {"temp": 33, "tempMax": 55, "wear": 91, "powerOnHours": 9120, "readErrUnc": 0,
                       "readErrTotal": 0, "writeErrUnc": 0, "startStop": 1874},
       "ata": {"rpm": "ssd", "sataGen": 3, "trim": true, "wwn": "500a07512134e5a1", "formFactor": "2.5",
@@ -83,6 +89,17 @@ constexpr const char* kDemo = R"json({
       "model": "ST2000DM008-2FR102", "serial": "ZFL3K8RB", "firmware": "0001",
       "location": "Integrated : Adapter 0 : Port 1 : Target 0 : LUN 0",
       "size": 2000398934016, "logicalSector": 512, "physicalSector": 4096,
+      "medium": {
+        "speed": {"outerMBps": 210, "innerMBps": 95, "accessMs": 12,
+                  "slowZones": [{"offset": 146800640, "length": 33554432, "MBps": 25}]},
+        "badRanges": [
+          {"offset": 157298688, "length": 4096},
+          {"offset": 1000266035200, "length": 4096},
+          {"offset": 1001176662016, "length": 4096},
+          {"offset": 1368796467200, "length": 4096},
+          {"offset": 1499999997952, "length": 4096}
+        ]
+      },
       "reliability": {"temp": 34, "tempMax": 47, "wear": null, "powerOnHours": 18342, "readErrUnc": 0,
                       "readErrTotal": 12, "writeErrUnc": 0, "startStop": 2211},
       "ata": {"rpm": 7200, "sataGen": 3, "wwn": "5000c500b3f2a1d4", "formFactor": "3.5",
@@ -111,6 +128,7 @@ constexpr const char* kDemo = R"json({
       "model": "ASMT 2115 SCSI Disk Device", "serial": "20230517000A3C", "firmware": "0",
       "location": "Integrated : Adapter 0 : Port 0",
       "size": 1000204886016, "logicalSector": 512, "physicalSector": 512,
+      "medium": {"speed": {"outerMBps": 540, "usbLimitMBps": 420, "accessMs": 0.2}},
       "partitionStyle": "GPT",
       "partitions": [
         {"type": "Basic", "offset": 1048576, "size": 1000203091968, "letter": "F", "fs": "exFAT",
@@ -133,8 +151,10 @@ constexpr const char* kDemo = R"json({
       "number": 4, "bus": "USB", "mediaType": "Unspecified",
       "model": "Generic Flash Disk USB Device", "serial": "B2F1C7D3", "firmware": "8.07",
       "location": "Integrated : Adapter 0 : Port 0",
-      "size": 67108864000, "realCapacity": 8053063680, "logicalSector": 512, "physicalSector": 512,
+      "size": 67108864000, "logicalSector": 512, "physicalSector": 512,
       "removable": true,
+      "medium": {"repeatEvery": 8589934592,
+                 "speed": {"outerMBps": 38, "usbLimitMBps": 35, "accessMs": 0.5}},
       "partitionStyle": "MBR",
       "partitions": [
         {"type": "FAT32 XINT13", "offset": 1048576, "size": 67107815424, "letter": "G", "fs": "FAT32",
@@ -157,6 +177,7 @@ constexpr const char* kDemo = R"json({
       "location": "Integrated : Adapter 0 : Port 0",
       "size": 31914983424, "logicalSector": 512, "physicalSector": 512,
       "removable": true,
+      "medium": {"speed": {"outerMBps": 90, "usbLimitMBps": 35, "accessMs": 0.8}},
       "partitionStyle": "MBR",
       "partitions": [
         {"type": "FAT32 XINT13", "offset": 4194304, "size": 31910789120, "letter": "H", "fs": "FAT32",

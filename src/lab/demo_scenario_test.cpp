@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lab/machine.h"
 #include "lab/test_requests.h"
+#include "platform/clocks.h"
 #include "testing/temp_folder.h"
 
 namespace kel::lab {
@@ -61,7 +64,43 @@ TEST(LabDemoScenario, ListsTheBenchAsWindowsWould) {
   EXPECT_EQ(drives[2]["partitionStyle"], "MBR");
   EXPECT_TRUE(drives[3]["model"].get<std::string>().ends_with(" SCSI Disk Device"));
   EXPECT_TRUE(drives[4]["model"].get<std::string>().ends_with(" USB Device"));
-  EXPECT_EQ(demoScenario()["drives"][4]["realCapacity"], 8053063680);
+}
+
+TEST(LabDemoScenario, TheWornHardDriveHasUnreadableSectorsAndTheFlashDriveIsAFake) {
+  testing::TempFolder folder;
+  // Ten thousand lab seconds to the real one: the drives read at the speeds of
+  // their kinds without holding the test up.
+  platform::ScaledClock clock(1e4);
+  auto machine = makeMachine(demoScenario(), {.imageFolder = folder.path(), .clock = &clock});
+  ASSERT_TRUE(machine.has_value()) << machine.error().message;
+  const auto readAt = [&machine](int number, std::uint64_t offset, std::span<std::byte> into) {
+    auto handle = (*machine)->platform().devices.open(
+        "\\\\.\\PhysicalDrive" + std::to_string(number), {.access = 0x80000000});
+    EXPECT_TRUE(handle.has_value());
+    EXPECT_TRUE((*handle)->seek(offset).has_value());
+    return (*handle)->read(into);
+  };
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+
+  // The first sequential region of a read test meets an unreadable sector of
+  // the hard drive; its partition table still reads.
+  std::vector<std::byte> chunk(4 * kMiB);
+  EXPECT_TRUE(readAt(2, 0, chunk).has_value());
+  const auto worn = readAt(2, 148 * kMiB, chunk);
+  ASSERT_FALSE(worn.has_value());
+  EXPECT_EQ(worn.error().code, 23u);
+
+  // The flash drive reports 64 GB, but its 8 GiB of storage repeat: the MBR
+  // shows again at 8 GiB.
+  std::vector<std::byte> first(512);
+  std::vector<std::byte> again(512);
+  ASSERT_TRUE(readAt(4, 0, first).has_value());
+  ASSERT_TRUE(readAt(4, std::uint64_t{1} << 33, again).has_value());
+  EXPECT_EQ(first[510], std::byte{0x55});
+  EXPECT_EQ(first[511], std::byte{0xAA});
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / "disk4-B2F1C7D3.img"),
+            std::uint64_t{1} << 33);
 }
 
 // The entry of attribute `id` in SMART data: current value and raw value.

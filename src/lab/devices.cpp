@@ -7,6 +7,7 @@
 #include "lab/disk_handle.h"
 #include "lab/stable_ids.h"
 #include "lab/text.h"
+#include "lab/volume_handle.h"
 #include "lab/windows_error.h"
 #include "platform/win_errors.h"
 
@@ -23,6 +24,8 @@ std::string describeMode(const platform::OpenMode& mode) {
 
 const LabDevices::PathKind LabDevices::kPathKinds[] = {
     {"\\\\.\\PhysicalDrive", &LabDevices::openPhysicalDrive},
+    // After the drives: the table takes the first prefix that fits.
+    {"\\\\.\\", &LabDevices::openVolume},
 };
 
 LabDevices::LabDevices(DriveBay& bay, Journal& journal, FaultPlan& faults, Activity& activity)
@@ -69,6 +72,28 @@ Result<std::unique_ptr<platform::Handle>> LabDevices::openPhysicalDrive(
   m_journal.add(line);
   return std::unique_ptr<platform::Handle>(
       std::make_unique<DiskHandle>(drive, mode, m_journal, m_faults, Activity::Token(m_activity)));
+}
+
+Result<std::unique_ptr<platform::Handle>> LabDevices::openVolume(std::string_view rest,
+                                                                 const platform::OpenMode& mode) {
+  const bool letterPath =
+      rest.size() == 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':';
+  if (!letterPath) {
+    m_journal.add("open \\\\.\\" + std::string(rest) + " " + describeMode(mode) + " -> 2");
+    return windowsError(win::kErrorFileNotFound);
+  }
+  const std::string letter = upper(rest.substr(0, 1));
+  const std::string line = "volume " + letter + ": open " + describeMode(mode);
+  for (const auto& drive : m_bay.drives()) {
+    for (const auto& part : drive->described.partitions) {
+      if (!equalsNoCase(part.letter, letter)) continue;
+      m_journal.add(line);
+      return std::unique_ptr<platform::Handle>(std::make_unique<VolumeHandle>(
+          drive, part.partNumber, letter, m_journal, Activity::Token(m_activity)));
+    }
+  }
+  m_journal.add(line + " -> 2");
+  return windowsError(win::kErrorFileNotFound);
 }
 
 Result<std::vector<std::string>> LabDevices::volumeNames() {

@@ -1,6 +1,6 @@
 #pragma once
 // The lab's object namespace: Windows paths resolved to lab objects. Each kind
-// of path is one table entry (only physical drives so far).
+// of path is one table entry: physical drives and lettered volumes.
 
 #include <memory>
 #include <string_view>
@@ -25,6 +25,9 @@ class LabDevices final : public platform::Devices {
  private:
   Result<std::unique_ptr<platform::Handle>> openPhysicalDrive(std::string_view number,
                                                               const platform::OpenMode& mode);
+  // "\\.\C:": the volume with that drive letter on any plugged drive.
+  Result<std::unique_ptr<platform::Handle>> openVolume(std::string_view letter,
+                                                       const platform::OpenMode& mode);
 
   struct PathKind {
     std::string_view prefix;  // compared without regard to case, as Windows does

@@ -1,5 +1,7 @@
 #include "lab/disk_handle.h"
 
+#include <algorithm>
+
 #include "lab/disk_requests.h"
 #include "lab/windows_error.h"
 #include "lab/wire_layouts.h"
@@ -28,7 +30,8 @@ DiskHandle::DiskHandle(std::shared_ptr<LabDrive> drive, const platform::OpenMode
       m_mode(mode),
       m_journal(journal),
       m_faults(faults),
-      m_open(std::move(open)) {}
+      m_open(std::move(open)),
+      m_shapedReads(m_drive->described.medium.shapesReads()) {}
 
 std::string DiskHandle::prefix() const {
   return "disk" + std::to_string(m_drive->described.number) + " ";
@@ -86,11 +89,59 @@ Result<std::uint32_t> DiskHandle::read(std::span<std::byte> into) {
   if (auto entered = enter({.op = FaultOp::kRead}, line); !entered) return entered.error();
   if (auto checked = checkTransfer(into.size(), wire::kFileReadAccess, line); !checked)
     return checked.error();
-  auto moved = m_drive->image->readAt(m_position, into);
+  if (m_shapedReads) {
+    if (auto shaped = shapeRead(into.size(), line); !shaped) return shaped.error();
+  }
+  const bool unbuffered = (m_mode.flags & wire::kFlagNoBuffering) != 0;
+  auto moved = m_drive->image->readAt(m_position, into, unbuffered);
   if (!moved) return fail(moved.error().code, line);
   m_journal.add(line);
   m_position += *moved;
+  if (m_shapedReads) countRead(*moved);
   return static_cast<std::uint32_t>(*moved);
+}
+
+Result<void> DiskHandle::shapeRead(std::size_t requested, const std::string& line) {
+  const MediumSpec& medium = m_drive->described.medium;
+  const std::uint64_t size = m_drive->described.size;
+  const std::uint64_t length =
+      m_position >= size ? 0 : std::min<std::uint64_t>(requested, size - m_position);
+  if (medium.speed) {
+    const bool sequential = m_drive->readEnd.exchange(m_position + length) == m_position;
+    // The transfer takes its time on the lab clock as a timed hang does, so
+    // unplugging the drive ends it and a release cuts it short.
+    const Fault transfer{.action = FaultAction::kHang,
+                         .duration = readTime(*medium.speed, size, m_position, length, sequential)};
+    m_faults.hang(transfer, std::nullopt, [this] { return !m_drive->connected.load(); });
+    if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
+  }
+  // A raw read that meets an unreadable sector fails whole.
+  if (touchesBadRange(medium, m_position, length)) return fail(win::kErrorCrc, line);
+  return {};
+}
+
+void DiskHandle::countRead(std::uint64_t bytes) {
+  const MediumSpec& medium = m_drive->described.medium;
+  if (!medium.stopsAfterBytes && !medium.unplugAfterBytes) return;
+  const std::uint64_t before = m_drive->bytesRead.fetch_add(bytes);
+  const auto crosses = [before, bytes](const std::optional<std::uint64_t>& limit) {
+    return limit && before < *limit && before + bytes >= *limit;
+  };
+  const std::string disk = "disk" + std::to_string(m_drive->described.number);
+  if (crosses(medium.stopsAfterBytes)) {
+    // From now on the drive is one that stopped answering, as an "io" hang
+    // rule makes it: a release or an unplug ends the hang.
+    const nlohmann::json rule = {{"name", disk + "-stopped"},
+                                 {"disk", m_drive->described.number},
+                                 {"on", "io"},
+                                 {"action", "hang"}};
+    if (m_faults.add(rule)) m_journal.add("lab fault " + rule.dump());
+  }
+  if (crosses(medium.unplugAfterBytes) && m_drive->bay->unplug(*m_drive)) {
+    // Calls hanging on the drive end now, as Windows cancels them on removal.
+    m_faults.wake();
+    m_journal.add("lab unplug " + disk);
+  }
 }
 
 Result<std::uint32_t> DiskHandle::write(std::span<const std::byte> from) {

@@ -1,7 +1,8 @@
 #pragma once
 // An open handle on a lab drive ("\\.\PhysicalDriveN"): positioned reads and
 // writes on the drive's image and the control requests a disk driver answers,
-// with the access checks, alignment rules and faults of a real one.
+// with the access checks, alignment rules and faults of a real one, and reads
+// as slow and as flawed as the drive's medium.
 
 #include <memory>
 
@@ -35,6 +36,12 @@ class DiskHandle final : public platform::Handle {
                              const std::string& line);
   Error fail(std::uint32_t code, const std::string& line);
   std::string prefix() const;
+  // The medium's part of a read before the image is read: the time the
+  // transfer takes, then unreadable sectors.
+  Result<void> shapeRead(std::size_t requested, const std::string& line);
+  // After a read: counts its bytes, and the drive stops answering or drops off
+  // when its medium says so.
+  void countRead(std::uint64_t bytes);
 
   std::shared_ptr<LabDrive> m_drive;
   platform::OpenMode m_mode;
@@ -42,6 +49,8 @@ class DiskHandle final : public platform::Handle {
   FaultPlan& m_faults;
   std::uint64_t m_position = 0;
   Activity::Token m_open;
+  // A plain medium reads straight from the image.
+  bool m_shapedReads;
 };
 
 }  // namespace kel::lab

@@ -2,7 +2,9 @@
 // The drives plugged into the lab machine, by number, each with its medium.
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,11 +16,21 @@
 
 namespace kel::lab {
 
+class DriveBay;
+
 struct LabDrive {
+  static constexpr std::uint64_t kNowhere = std::numeric_limits<std::uint64_t>::max();
+
   DriveSpec described;
   std::unique_ptr<SparseImage> image;
   // Cleared when the drive is unplugged; handles still holding it fail from then on.
   std::atomic<bool> connected{true};
+  // What the medium's rules look at: bytes read so far, and where the last
+  // read ended (a read from there needs no access time).
+  std::atomic<std::uint64_t> bytesRead{0};
+  std::atomic<std::uint64_t> readEnd{kNowhere};
+  // The bay it is plugged into, so a medium that drops off can unplug itself.
+  DriveBay* bay = nullptr;
 };
 
 class DriveBay {
@@ -31,6 +43,9 @@ class DriveBay {
   Result<void> plug(DriveSpec described);
   // Removes the drive and marks it disconnected.
   Result<void> unplug(int number);
+  // Removes this very drive, unless it is gone already (perhaps replaced by
+  // another drive under its number); false then.
+  bool unplug(const LabDrive& drive);
   // Null when no drive has this number.
   std::shared_ptr<LabDrive> find(int number) const;
   // In ascending number.

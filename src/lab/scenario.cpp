@@ -245,15 +245,23 @@ Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& host
     drive.image =
         "disk" + std::to_string(drive.number) + (serial.empty() ? "" : "-" + serial) + ".img";
   }
-  if (drive.image.find('/') != std::string::npos || drive.image.starts_with(".")) {
-    reader.fail("\"image\" must be a plain file name");
+  // An absolute path names an image made elsewhere (a real one for a benchmark).
+  if (!drive.image.starts_with("/") &&
+      (drive.image.find('/') != std::string::npos || drive.image.starts_with("."))) {
+    reader.fail("\"image\" must be a plain file name or an absolute path");
   }
   const DeviceDataKeys deviceKeys{.ata = reader.object("ata"),
                                   .nvme = reader.object("nvme"),
                                   .recorded = reader.object("recorded")};
+  const auto* medium = reader.object("medium");
 
   if (auto done = reader.finish(); !done) return done.error();
   if (auto layout = checkLayout(drive, where); !layout) return layout.error();
+  if (medium != nullptr) {
+    auto parsed = parseMedium(*medium, where + " medium", drive.size, drive.logicalSector);
+    if (!parsed) return parsed.error();
+    drive.medium = std::move(*parsed);
+  }
   if (auto device = parseDeviceData(deviceKeys, drive, fixtureFolder); !device)
     return device.error();
   return drive;

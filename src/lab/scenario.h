@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lab/device_data.h"
+#include "lab/medium.h"
 #include "platform/result.h"
 
 namespace kel::lab {
@@ -88,10 +89,12 @@ struct DriveSpec {
   NodeSpec node;                  // the disk's own device node (Win32_DiskDrive PNPDeviceID)
   std::vector<NodeSpec> parents;  // nearest first: USB device, hub, controller; or the PCI device
   DescriptorSpec descriptor;
-  std::string image;  // file name of the backing image inside the image folder
-  // What the medium really holds (a fake-capacity flash drive); recorded for
-  // the medium model.
+  // The backing image: a file name inside the image folder, or an absolute path.
+  std::string image;
+  // What a fake-capacity drive really holds, as recorded from one; only
+  // recorded (`medium.repeatEvery` is what makes a drive behave so).
   std::optional<std::uint64_t> realCapacity;
+  MediumSpec medium;
   // The drive's own controller, which answers the ATA or NVMe requests a
   // Windows driver passes through; neither for a drive that answers none
   // (USB without pass-through, SD, RAID, ...).

@@ -1,11 +1,13 @@
 #pragma once
 // The medium of a lab drive: a sparse file as long as the drive, so a 2 TB
-// drive costs only the blocks that were written.
+// drive costs only the blocks that were written. A fake-capacity drive's file
+// holds only its real storage, which repeats over the size the drive reports.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/result.h"
@@ -15,9 +17,12 @@ namespace kel::lab {
 class SparseImage {
  public:
   struct Opened;
-  // Opens the image, making it `size` bytes long when it is missing or has
-  // another size (its content is then all zeros).
-  static Result<Opened> open(const std::filesystem::path& path, std::uint64_t size);
+  // Opens the image of a drive of `size` bytes whose storage repeats every
+  // `repeatEvery` bytes (the whole drive when absent). The file holds the
+  // storage; it is made that long when missing or of another length (its
+  // content is then all zeros) and used as it is otherwise.
+  static Result<Opened> open(const std::filesystem::path& path, std::uint64_t size,
+                             std::optional<std::uint64_t> repeatEvery = std::nullopt);
 
   SparseImage(const SparseImage&) = delete;
   SparseImage& operator=(const SparseImage&) = delete;
@@ -25,18 +30,27 @@ class SparseImage {
 
   std::uint64_t size() const { return m_size; }
   const std::filesystem::path& path() const { return m_path; }
-  // Bytes moved; fewer at the end of the image, 0 at or past it. Safe from
-  // several threads at once. Failures carry ERROR_IO_DEVICE.
-  Result<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> into) const;
+  // Bytes moved at drive offsets; fewer at the end of the drive, 0 at or past
+  // it. Safe from several threads at once. Failures carry ERROR_IO_DEVICE.
+  // A `direct` read bypasses the page cache (O_DIRECT), as an unbuffered read
+  // on Windows does, where the file system and the buffer's alignment allow;
+  // otherwise it reads through the cache.
+  Result<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> into,
+                             bool direct = false) const;
   Result<std::size_t> writeAt(std::uint64_t offset, std::span<const std::byte> from);
   Result<void> flush();
 
  private:
-  SparseImage(int fd, std::filesystem::path path, std::uint64_t size);
+  SparseImage(int fd, int directFd, std::filesystem::path path, std::uint64_t size,
+              std::uint64_t storage);
+  // One stretch inside the file.
+  Result<void> readFile(std::uint64_t offset, std::span<std::byte> into, bool direct) const;
 
   int m_fd;
+  int m_directFd;  // -1 where the file system refuses O_DIRECT (tmpfs)
   std::filesystem::path m_path;
   std::uint64_t m_size;
+  std::uint64_t m_storage;  // the file's length: the drive's size, or its repeat period
 };
 
 struct SparseImage::Opened {

@@ -54,6 +54,12 @@ static_assert(io::kDescriptorSerialNumberOffset ==
 static_assert(io::kDescriptorBusType == offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType));
 static_assert(sizeof(STORAGE_DEVICE_DESCRIPTOR::BusType) == 4);
 
+// IOCTL_STORAGE_GET_DEVICE_NUMBER and STORAGE_DEVICE_NUMBER.
+static_assert(io::kStorageGetDeviceNumber == IOCTL_STORAGE_GET_DEVICE_NUMBER);
+static_assert(io::kDeviceNumberSize == sizeof(STORAGE_DEVICE_NUMBER));
+static_assert(io::kDeviceNumberDeviceNumber == offsetof(STORAGE_DEVICE_NUMBER, DeviceNumber));
+static_assert(sizeof(STORAGE_DEVICE_NUMBER::DeviceNumber) == 4);
+
 // SMART_RCV_DRIVE_DATA / SMART_SEND_DRIVE_COMMAND with SENDCMDINPARAMS and
 // SENDCMDOUTPARAMS.
 static_assert(io::kSmartRcvDriveData == SMART_RCV_DRIVE_DATA);

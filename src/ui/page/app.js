@@ -2,13 +2,13 @@
 // life: the engine quit, or it does not know this page.
 
 import { onAccessLost, openSession, postJSON } from './api.js';
-import { tickElapsed } from './job_progress.js';
 import { byId, el } from './dom.js';
 import { pollStatus, startWatcher } from './polling.js';
 import { refreshDrives, scan } from './scan.js';
 import { loadSettings, wireSettingsFields } from './settings_store.js';
 import { page } from './state.js';
 import { toast } from './toasts.js';
+import { tickJobs } from './views.js';
 
 const kElapsedTickMillis = 1000;
 
@@ -72,7 +72,7 @@ async function start() {
     if (page.closed) return;
   }
   startWatcher();
-  setInterval(tickElapsed, kElapsedTickMillis);
+  setInterval(tickJobs, kElapsedTickMillis);
 }
 
 start();

@@ -2,6 +2,7 @@
 // details.
 
 import { el } from './dom.js';
+import { connectionListChip } from './connection.js';
 import { deviceKind, isFlash } from './format.js';
 import { matchedResult } from './results.js';
 
@@ -60,6 +61,8 @@ export function driveChips(drive, status) {
         : chip('🔒 BOOT DRIVE · PROTECTED', 'lock'),
     );
   }
+  const place = connectionListChip(drive);
+  if (place) chips.push(chip(place.text, place.tone));
   const verdict = readVerdict(status, drive);
   if (verdict) chips.push(chip(verdict, outcomeTone(verdict), 'Read test verdict'));
   if (drive.unresponsive) chips.push(chip('Not responding', 'bad'));

@@ -1,19 +1,24 @@
-// The right side: the selected drive at a glance, its running job and the
-// results on record for it. Without a selection, the hint to pick a drive.
+// The right side: the selected drive, top to bottom its connection, its
+// details with S.M.A.R.T. and history beside the test tools, the results on
+// record for it, its partitions and everything else known about it. Without
+// a selection, the hint to pick a drive.
 
 import { chip, driveChips, outcomeTone } from './chips.js';
+import { connectionCard, driveWarning } from './connection.js';
+import { saveDiagnostic } from './diagnostic.js';
+import { driveFactRows, drivesWithForm } from './drive_facts.js';
 import { driveInfoPanel } from './drive_info.js';
+import { driveHistoryCard } from './drive_logs.js';
 import { el } from './dom.js';
+import { driveDetailsCard } from './facts_table.js';
+import { brandModel, formatCapacity } from './format.js';
 import { partitionsPanel } from './partitions.js';
-import { testColumn } from './test_tools.js';
-import {
-  brandModel,
-  deviceKind,
-  formatCapacity,
-  formatCount,
-  formatPartitionSize,
-} from './format.js';
 import { kResultMaps, matchedDelta, matchedResult } from './results.js';
+import { changeSetting } from './settings_store.js';
+import { smartCard } from './smart_table.js';
+import { testColumn } from './test_tools.js';
+import { usbCard } from './usb_card.js';
+import { drawDetails } from './views.js';
 
 const kResultTitles = {
   results: 'Read test',
@@ -29,8 +34,6 @@ const kResultTitles = {
   trims: 'TRIM',
 };
 
-const kNotReported = 'not reported';
-
 function hint() {
   return el(
     'div',
@@ -41,55 +44,6 @@ function hint() {
       { className: 'hint-note' },
       'Windows Disk 0 is never selected automatically – click it if you really mean it.',
     ),
-  );
-}
-
-function fact(label, ...value) {
-  return [el('dt', {}, label), el('dd', {}, ...value)];
-}
-
-function volumeLines(drive) {
-  if (drive.volumes.length === 0) return ['None (blank)'];
-  return drive.volumes.map((volume) => {
-    const name = [
-      volume.letter && `${volume.letter}:`,
-      volume.fs || volume.type,
-      volume.label && `“${volume.label}”`,
-    ]
-      .filter(Boolean)
-      .join(' ');
-    return el('div', {}, `${name} · ${formatPartitionSize(volume.size)}`);
-  });
-}
-
-function facts(drive) {
-  const known = (value, format) =>
-    value === null || value === undefined ? kNotReported : format(value);
-  const interfaceText =
-    [drive.busType, drive.link].filter(Boolean).join(' · ') + (drive.viaUsb ? ' in USB dock' : '');
-  return el(
-    'dl',
-    { className: 'facts' },
-    fact('Serial number', drive.serial || kNotReported),
-    fact('Firmware', drive.firmware || kNotReported),
-    fact(
-      'Capacity',
-      formatCapacity(drive.size),
-      el('span', { className: 'muted' }, ` (${formatCount(drive.size)} bytes)`),
-    ),
-    fact('Interface', interfaceText || kNotReported),
-    fact('Type', deviceKind(drive)),
-    fact(
-      'Life remaining',
-      known(drive.wear, (wear) => `${100 - wear}%`),
-    ),
-    fact('Power-on hours', known(drive.powerOnHours, formatCount)),
-    fact(
-      'Temperature',
-      known(drive.temp, (temp) => `${temp} °C`),
-    ),
-    fact('Partition style', drive.partitionStyle || kNotReported),
-    fact('Volumes', ...volumeLines(drive)),
   );
 }
 
@@ -133,36 +87,83 @@ function results(drive, status) {
   );
 }
 
+function detailHeader(drive, model) {
+  return el(
+    'header',
+    { className: 'detail-head' },
+    el(
+      'div',
+      {},
+      el('h2', { className: 'detail-title' }, brandModel(drive, model.settings) || 'Unknown drive'),
+      el(
+        'div',
+        { className: 'detail-sub muted' },
+        [`Windows Disk ${drive.number}`, formatCapacity(drive.size), drive.busType].join(' · '),
+      ),
+    ),
+    el('div', { className: 'detail-chips' }, driveChips(drive, model.status)),
+  );
+}
+
+// The form factor is one of the drive's overrides in the settings; the label
+// and the details show the user's choice from then on.
+function saveForm(drive, settings, form) {
+  changeSetting('drives', drivesWithForm(settings, drive, form));
+  drawDetails();
+}
+
+function diagnosticLink(drive, status) {
+  return el(
+    'button',
+    {
+      type: 'button',
+      className: 'link-button diagnostic-link',
+      title:
+        'Saves everything Kelvarnite knows about this drive as a file, for support or your records.',
+      onclick: () => saveDiagnostic(drive, status),
+    },
+    'Save diagnostic file',
+  );
+}
+
+function detailsColumn(drive, model) {
+  const sustain = matchedResult(model.status, 'sustains', drive);
+  return el(
+    'div',
+    { className: 'detail-column' },
+    driveDetailsCard(driveFactRows(drive, model.settings, sustain), (form) =>
+      saveForm(drive, model.settings, form),
+    ),
+    smartCard(drive, diagnosticLink(drive, model.status)),
+    driveHistoryCard(drive),
+  );
+}
+
+// The warning box stands above the test buttons, where it is read before a
+// test is started.
+function testSide(drive, model) {
+  const warning = driveWarning(drive);
+  return el(
+    'div',
+    { className: 'detail-column test-side' },
+    warning && el('div', { className: 'drive-warning' }, warning),
+    testColumn(drive, model),
+  );
+}
+
 // model: {drive (or null), status, view, settings, listed: a scan has
 // finished, so no selection means none was made}
 export function renderDetails(container, model) {
-  const { drive, status, settings, listed } = model;
+  const { drive, status, listed } = model;
   if (!drive) {
     container.replaceChildren(listed ? hint() : '');
     return;
   }
   container.replaceChildren(
-    el(
-      'header',
-      { className: 'detail-head' },
-      el(
-        'div',
-        {},
-        el('h2', { className: 'detail-title' }, brandModel(drive, settings) || 'Unknown drive'),
-        el(
-          'div',
-          { className: 'detail-sub muted' },
-          [`Windows Disk ${drive.number}`, formatCapacity(drive.size), drive.busType].join(' · '),
-        ),
-      ),
-      el('div', { className: 'detail-chips' }, driveChips(drive, status)),
-    ),
-    el(
-      'div',
-      { className: 'detail-grid' },
-      el('section', { className: 'card' }, el('h3', {}, 'At a glance'), facts(drive)),
-      testColumn(drive, model),
-    ),
+    detailHeader(drive, model),
+    connectionCard(drive, matchedResult(status, 'results', drive)),
+    drive.usb ? usbCard(drive) : '',
+    el('div', { className: 'detail-grid' }, detailsColumn(drive, model), testSide(drive, model)),
     results(drive, status),
     partitionsPanel(drive, model),
     driveInfoPanel(drive, model),

@@ -10,7 +10,7 @@ import { scan } from './scan.js';
 import { settingOn } from './settings.js';
 import { applyView, page } from './state.js';
 import { toast } from './toasts.js';
-import { drawJob, drawList, flashResults, redraw } from './views.js';
+import { drawJob, drawJobsBadge, drawList, flashResults, redraw } from './views.js';
 import { watchStep } from './watcher.js';
 
 const kPollBusyMillis = 500;
@@ -19,6 +19,12 @@ const kWatchMillis = 2000;
 // A finished job may have changed the drive's contents and health counters;
 // the rescan waits a moment so the drive has settled.
 const kRescanAfterJobMillis = 2500;
+
+// Jobs new since the last poll: the ones that poll would count as ended, read
+// the other way round.
+function startedJobs(previous, jobs) {
+  return finishedJobs(jobs, previous);
+}
 
 let pollTimer;
 let previousJobs = {};
@@ -34,6 +40,10 @@ export async function pollStatus() {
     applyView();
 
     const finished = finishedJobs(previousJobs, status.jobs);
+    // The selected drive's tools are greyed out while its job runs.
+    const selectedStarted = startedJobs(previousJobs, status.jobs).some(
+      (job) => job.disk === page.selectedNumber,
+    );
     const key = resultsKey(status);
     const resultsChanged = previousResultsKey !== null && key !== previousResultsKey;
     previousJobs = status.jobs ?? {};
@@ -44,10 +54,13 @@ export async function pollStatus() {
       redraw();
       if (resultsChanged || finished.some((job) => job.disk === page.selectedNumber))
         flashResults();
+    } else if (selectedStarted) {
+      redraw();
     } else {
       drawJob();
       if (page.view.anyRunning) drawList();
     }
+    drawJobsBadge();
   } catch {
     // Retried at the next tick.
   } finally {

@@ -4,6 +4,7 @@ import { renderDetails } from './details.js';
 import { renderJob } from './job_progress.js';
 import { byId } from './dom.js';
 import { renderDriveList } from './drive_list.js';
+import { renderJobsBadge } from './jobs_badge.js';
 import { driveKey } from './selection.js';
 import { applyView, page, selectedDrive } from './state.js';
 
@@ -35,6 +36,16 @@ export function drawDetails() {
 export function drawJob() {
   const slot = byId('job-slot');
   if (!page.closed && slot) renderJob(slot, page.view);
+}
+
+export function drawJobsBadge() {
+  if (!page.closed) renderJobsBadge(page.status?.jobs, selectDrive);
+}
+
+// Elapsed times move, and a drive that went silent is noticed, between polls.
+export function tickJobs() {
+  drawJob();
+  drawJobsBadge();
 }
 
 export function redraw() {
