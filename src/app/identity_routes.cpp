@@ -90,6 +90,11 @@ void registerIdentityRoutes(httplib::Server& server, AppContext& context) {
                 } else {
                   context.unlocks.lock(*listed);
                 }
+                // The unlock set and the list each have their own lock, taken
+                // one after the other.
+                context.disks.update(listed->number, [&](drives::Disk& disk) {
+                  disk.unlocked = lockRequest->unlock && disk.isProtected;
+                });
                 writeJSON(response, 200, {{"ok", true}, {"unlocked", lockRequest->unlock}});
               });
 }

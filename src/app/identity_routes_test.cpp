@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "testing/running_program.h"
-#include "testing/temp_folder.h"
+#include "testing/lab_program_test.h"
+#include "testing/lab_stick.h"
 
 namespace kel::app {
 namespace {
 
 using nlohmann::json;
+using testing::labStick;
 
 // Drive 1 holds the system volume; drive 2 is a blank stick.
 json systemDrive(int number) {
@@ -27,44 +27,14 @@ json systemDrive(int number) {
           {"partitions",
            {{{"offset", 1048576}, {"size", 104857600}, {"letter", "C"}, {"fs", "NTFS"}}}}};
 }
-json stick(const std::string& serial) {
-  return {{"number", 2},
-          {"size", 67108864},
-          {"bus", "USB"},
-          {"model", "Lab Stick USB Device"},
-          {"serial", serial},
-          {"removable", true},
-          {"descriptor", {{"vendor", "Lab"}, {"product", "Stick"}, {"serial", serial}}}};
-}
 
-class IdentityRoutes : public ::testing::Test {
+class IdentityRoutes : public testing::LabProgramTest {
  protected:
-  static std::vector<std::string> scenarioArgs(const testing::TempFolder& folder) {
-    const auto file = folder.path() / "bench.json";
-    std::ofstream(file) << json{{"drives", {systemDrive(1), stick("AA11")}}}.dump();
-    return {"--lab", file.string()};
-  }
-  json get(const std::string& path) {
-    auto answer = m_client->Get(path);
-    EXPECT_TRUE(answer);
-    if (!answer) return json();
-    m_status = answer->status;
-    return json::parse(answer->body);
-  }
+  IdentityRoutes() : LabProgramTest({{"drives", {systemDrive(1), labStick("AA11")}}}) {}
+
   // /api/verify for drive 2 with the fingerprint the page would send.
   json verifyStick(const std::string& fp) {
-    auto answer = m_client->Get("/api/verify", {{"disk", "2"}, {"fp", fp}}, httplib::Headers{});
-    EXPECT_TRUE(answer);
-    if (!answer) return json();
-    m_status = answer->status;
-    return json::parse(answer->body);
-  }
-  json post(const std::string& path, const json& body) {
-    auto answer = m_client->Post(path, body.dump(), "application/json");
-    EXPECT_TRUE(answer);
-    if (!answer) return json();
-    m_status = answer->status;
-    return json::parse(answer->body);
+    return get("/api/verify", {{"disk", "2"}, {"fp", fp}});
   }
   json listed(int number) {
     const json list = get("/api/disks");
@@ -79,11 +49,6 @@ class IdentityRoutes : public ::testing::Test {
            "|" + std::to_string(disk["size"].get<std::int64_t>()) + "|" +
            disk["model"].get<std::string>();
   }
-
-  testing::TempFolder m_scenarioFolder;
-  testing::RunningProgram m_program{scenarioArgs(m_scenarioFolder)};
-  std::unique_ptr<httplib::Client> m_client = m_program.client();
-  int m_status = 0;
 };
 
 TEST_F(IdentityRoutes, VerifyAnswersEveryOutcomeWithStatus200) {
@@ -139,7 +104,7 @@ TEST_F(IdentityRoutes, ADriveSwappedAfterTheListingIsRefusedAndNotTouchedAfterwa
   const json before = listed(2);
   ASSERT_EQ(before["devSerial"], "AA11");
   for (const auto& [path, body] :
-       {std::pair{"/lab/unplug", json{{"number", 2}}}, std::pair{"/lab/plug", stick("BB22")}}) {
+       {std::pair{"/lab/unplug", json{{"number", 2}}}, std::pair{"/lab/plug", labStick("BB22")}}) {
     auto answer = m_client->Post(path, body.dump(), "application/json");
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200) << answer->body;

@@ -13,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/running_program.h"
-#include "testing/temp_folder.h"
+#include "testing/lab_program_test.h"
 
 namespace kel::app {
 namespace {
@@ -42,20 +41,10 @@ const json kScenario = {{"clock", {{"scale", 4}}},
                            {"isBoot", true},
                            {"isSystem", true}}}}};
 
-class TestRoute : public ::testing::Test {
+class TestRoute : public testing::LabProgramTest {
  protected:
-  static std::vector<std::string> scenarioArgs(const testing::TempFolder& folder) {
-    const auto file = folder.path() / "bench.json";
-    std::ofstream(file) << kScenario.dump();
-    return {"--lab", file.string()};
-  }
-  json post(const std::string& path, const json& body) {
-    auto answer = m_client->Post(path, body.dump(), "application/json");
-    EXPECT_TRUE(answer);
-    if (!answer) return json();
-    m_status = answer->status;
-    return json::parse(answer->body);
-  }
+  TestRoute() : LabProgramTest(kScenario) {}
+
   // The drive's result once its job has filed it; null after a minute.
   json awaitResult(int disk) {
     for (int i = 0; i < 3000; ++i) {
@@ -67,16 +56,7 @@ class TestRoute : public ::testing::Test {
     }
     return json();
   }
-  json status() {
-    auto answer = m_client->Get("/api/status");
-    EXPECT_TRUE(answer);
-    return answer ? json::parse(answer->body) : json();
-  }
-
-  testing::TempFolder m_scenarioFolder;
-  testing::RunningProgram m_program{scenarioArgs(m_scenarioFolder)};
-  std::unique_ptr<httplib::Client> m_client = m_program.client();
-  int m_status = 0;
+  json status() { return get("/api/status"); }
 };
 
 TEST_F(TestRoute, RefusesUnknownAndLockedDrivesRunsOneTestPerDriveAndLogsIt) {

@@ -15,4 +15,11 @@ std::optional<Disk> DiskList::find(int number) const {
   return std::nullopt;
 }
 
+void DiskList::update(int number, const std::function<void(Disk&)>& change) {
+  std::lock_guard lock(m_mutex);
+  for (auto& disk : m_disks) {
+    if (disk.number == number) change(disk);
+  }
+}
+
 }  // namespace kel::drives

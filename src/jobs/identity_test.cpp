@@ -8,6 +8,7 @@
 
 #include "drives/list_disks.h"
 #include "lab/lab_drive_test.h"
+#include "testing/lab_stick.h"
 
 namespace kel::jobs {
 namespace {
@@ -170,15 +171,6 @@ TEST(IDVerifyJson, NoComparisonHasNullChecksAndItsError) {
 // 2 is a blank USB stick.
 class VerifyIdentity : public lab::LabDriveTest {
  protected:
-  static nlohmann::json stick(const std::string& serial) {
-    return {{"number", 2},
-            {"bus", "USB"},
-            {"model", "Lab Stick USB Device"},
-            {"serial", serial},
-            {"size", 64 * 1024 * 1024},
-            {"removable", true},
-            {"descriptor", {{"vendor", "Lab"}, {"product", "Stick"}, {"serial", serial}}}};
-  }
   void startLab() {
     const nlohmann::json system = {
         {"number", 0},
@@ -191,7 +183,7 @@ class VerifyIdentity : public lab::LabDriveTest {
         {"partitions",
          {{{"offset", 1048576}, {"size", 104857600}, {"type", "System"}, {"fs", "FAT32"}},
           {{"offset", 105906176}, {"size", 104857600}, {"letter", "C"}, {"fs", "NTFS"}}}}};
-    startMachine({{"drives", {system, stick("AA11")}}});
+    startMachine({{"drives", {system, testing::labStick("AA11")}}});
   }
   // The drive's record as the drive list has it.
   drives::Disk listed(int number) {
@@ -265,7 +257,7 @@ TEST_F(VerifyIdentity, ARefusalSaysWhyAndNothingIsWritten) {
       {"another drive at the same number",
        [](lab::Machine& machine, drives::Disk&) {
          ASSERT_TRUE(machine.unplug(2));
-         ASSERT_TRUE(machine.plug(stick("BB22")));
+         ASSERT_TRUE(machine.plug(testing::labStick("BB22")));
        },
        "STOPPED – the drive at Windows disk 2 is not the one on screen (Serial number (from the "
        "device): expected AA11, found BB22). Nothing was changed. Refresh the drive list."},

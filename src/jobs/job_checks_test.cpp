@@ -7,6 +7,7 @@
 #include "drives/list_disks.h"
 #include "jobs/fingerprint.h"
 #include "lab/lab_drive_test.h"
+#include "testing/lab_stick.h"
 
 namespace kel::jobs {
 namespace {
@@ -82,16 +83,6 @@ TEST(JobChecks, EachCheckRefusesWithItsStatusAndSentence) {
 // the listing and the start.
 class SameHardware : public lab::LabDriveTest {
  protected:
-  static nlohmann::json stick(const std::string& serial) {
-    return {{"number", 2},
-            {"bus", "USB"},
-            {"model", "Lab Stick USB Device"},
-            {"serial", serial},
-            {"size", 64 * 1024 * 1024},
-            {"removable", true},
-            {"descriptor", {{"vendor", "Lab"}, {"product", "Stick"}, {"serial", serial}}}};
-  }
-
   JobAnswer startWrite(bool& bodyRan) {
     auto platform = m_machine->platform();
     auto disks = drives::listDisks(platform);
@@ -101,7 +92,7 @@ class SameHardware : public lab::LabDriveTest {
     EXPECT_TRUE(listed);
     if (m_swap) {
       EXPECT_TRUE(m_machine->unplug(2));
-      EXPECT_TRUE(m_machine->plug(stick("BB22")));
+      EXPECT_TRUE(m_machine->plug(testing::labStick("BB22")));
     }
     m_platform.emplace(m_machine->platform());
     JobStarter starter(m_state, m_disks, [](std::function<void()> work) -> Result<void> {
@@ -129,7 +120,7 @@ class SameHardware : public lab::LabDriveTest {
 };
 
 TEST_F(SameHardware, TheListedDriveStartsItsJob) {
-  startMachine({{"drives", {stick("AA11")}}});
+  startMachine({{"drives", {testing::labStick("AA11")}}});
   bool bodyRan = false;
   const JobAnswer answer = startWrite(bodyRan);
   EXPECT_EQ(answer.status, 200) << answer.body.dump();
@@ -137,7 +128,7 @@ TEST_F(SameHardware, TheListedDriveStartsItsJob) {
 }
 
 TEST_F(SameHardware, ADriveSwappedSinceTheListingIsStoppedBeforeAnythingIsWritten) {
-  startMachine({{"drives", {stick("AA11")}}});
+  startMachine({{"drives", {testing::labStick("AA11")}}});
   m_swap = true;
   bool bodyRan = false;
   const JobAnswer answer = startWrite(bodyRan);

@@ -6,7 +6,9 @@
 // cannot be read. Every drive reads at the speed of its kind, so a test on the
 // real clock takes as long as on real hardware; the two drives behind USB 2
 // are still quick enough for a quick read test in about a minute. The cheap
-// flash drive is a fake: it reports 64 GB and holds 8 GiB.
+// flash drive is a fake: it reports 64 GB and holds 8 GiB, still full of its
+// last owner's files, so a read test sees its data come round again. The
+// other drives read as zeros where nothing was written.
 
 #include "lab/machine.h"
 
@@ -153,7 +155,7 @@ constexpr const char* kDemo = R"json({
       "location": "Integrated : Adapter 0 : Port 0",
       "size": 67108864000, "logicalSector": 512, "physicalSector": 512,
       "removable": true,
-      "medium": {"repeatEvery": 8589934592,
+      "medium": {"repeatEvery": 8589934592, "oldData": true,
                  "speed": {"outerMBps": 38, "usbLimitMBps": 35, "accessMs": 0.5}},
       "partitionStyle": "MBR",
       "partitions": [

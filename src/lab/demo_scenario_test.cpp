@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "drives/partition_table_id.h"
 #include "lab/machine.h"
 #include "lab/test_requests.h"
 #include "platform/clocks.h"
@@ -91,16 +93,35 @@ TEST(LabDemoScenario, TheWornHardDriveHasUnreadableSectorsAndTheFlashDriveIsAFak
   EXPECT_EQ(worn.error().code, 23u);
 
   // The flash drive reports 64 GB, but its 8 GiB of storage repeat: the MBR
-  // shows again at 8 GiB.
-  std::vector<std::byte> first(512);
-  std::vector<std::byte> again(512);
+  // shows again at 8 GiB, and the engine reads the disk signature from it.
+  std::vector<std::byte> first(1024);
+  std::vector<std::byte> again(1024);
   ASSERT_TRUE(readAt(4, 0, first).has_value());
   ASSERT_TRUE(readAt(4, std::uint64_t{1} << 33, again).has_value());
   EXPECT_EQ(first[510], std::byte{0x55});
   EXPECT_EQ(first[511], std::byte{0xAA});
   EXPECT_EQ(again, first);
-  EXPECT_EQ(std::filesystem::file_size(folder.path() / "disk4-B2F1C7D3.img"),
+  EXPECT_EQ(drives::diskIDFrom(first, 512).size(), 8u);
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / "disk4-B2F1C7D3-old-data.img"),
             std::uint64_t{1} << 33);
+
+  // It is a used drive: past its table lies its last owner's data, which comes
+  // round again with the storage. The other drives read as zeros there.
+  const auto uniform = [](const std::vector<std::byte>& block) {
+    return std::ranges::all_of(block, [&block](std::byte b) { return b == block.front(); });
+  };
+  std::vector<std::byte> old(4096);
+  std::vector<std::byte> echo(4096);
+  ASSERT_TRUE(readAt(4, 3 * kMiB, old).has_value());
+  ASSERT_TRUE(readAt(4, (std::uint64_t{5} << 33) + 3 * kMiB, echo).has_value());
+  EXPECT_FALSE(uniform(old));
+  EXPECT_EQ(echo, old);
+  for (const int number : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(number);
+    std::vector<std::byte> blank(4096, std::byte{0x5A});
+    ASSERT_TRUE(readAt(number, 3 * kMiB, blank).has_value());
+    EXPECT_TRUE(std::ranges::all_of(blank, [](std::byte b) { return b == std::byte{0}; }));
+  }
 }
 
 // The entry of attribute `id` in SMART data: current value and raw value.

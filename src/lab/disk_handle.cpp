@@ -89,35 +89,43 @@ Result<std::uint32_t> DiskHandle::read(std::span<std::byte> into) {
   if (auto entered = enter({.op = FaultOp::kRead}, line); !entered) return entered.error();
   if (auto checked = checkTransfer(into.size(), wire::kFileReadAccess, line); !checked)
     return checked.error();
-  if (m_shapedReads) {
-    if (auto shaped = shapeRead(into.size(), line); !shaped) return shaped.error();
-  }
   const bool unbuffered = (m_mode.flags & wire::kFlagNoBuffering) != 0;
-  auto moved = m_drive->image->readAt(m_position, into, unbuffered);
-  if (!moved) return fail(moved.error().code, line);
-  m_journal.add(line);
-  m_position += *moved;
-  if (m_shapedReads) countRead(*moved);
-  return static_cast<std::uint32_t>(*moved);
+  if (!m_shapedReads)
+    return transferred(m_drive->image->readAt(m_position, into, unbuffered), line);
+  return shapedRead(into, unbuffered, line);
 }
 
-Result<void> DiskHandle::shapeRead(std::size_t requested, const std::string& line) {
+Result<std::uint32_t> DiskHandle::shapedRead(std::span<std::byte> into, bool unbuffered,
+                                             const std::string& line) {
   const MediumSpec& medium = m_drive->described.medium;
   const std::uint64_t size = m_drive->described.size;
   const std::uint64_t length =
-      m_position >= size ? 0 : std::min<std::uint64_t>(requested, size - m_position);
+      m_position >= size ? 0 : std::min<std::uint64_t>(into.size(), size - m_position);
+  // The transfer's time runs while the image is read, so a read takes the
+  // longer of the two, not their sum.
+  const auto start = medium.speed ? m_drive->bay->clock().now() : platform::Clock::TimePoint{};
+  // A raw read that meets an unreadable sector fails whole.
+  const bool unreadable = touchesBadRange(medium, m_position, length);
+  Result<std::size_t> moved = windowsError(win::kErrorCrc);
+  if (!unreadable) moved = m_drive->image->readAt(m_position, into, unbuffered);
   if (medium.speed) {
     const bool sequential = m_drive->readEnd.exchange(m_position + length) == m_position;
-    // The transfer takes its time on the lab clock as a timed hang does, so
-    // unplugging the drive ends it and a release cuts it short.
-    const Fault transfer{.action = FaultAction::kHang,
-                         .duration = readTime(*medium.speed, size, m_position, length, sequential)};
-    m_faults.hang(transfer, std::nullopt, [this] { return !m_drive->connected.load(); });
+    const auto due = start + readTime(*medium.speed, size, m_position, length, sequential);
+    // Unplugging the drive ends the wait as it ends a hang; a release ends it
+    // at once.
+    m_faults.holdUntil(due, [this] { return !m_drive->connected.load(); });
     if (!m_drive->connected) return fail(win::kErrorDeviceNotConnected, line);
   }
-  // A raw read that meets an unreadable sector fails whole.
-  if (touchesBadRange(medium, m_position, length)) return fail(win::kErrorCrc, line);
-  return {};
+  auto result = transferred(std::move(moved), line);
+  if (result) countRead(*result);
+  return result;
+}
+
+Result<std::uint32_t> DiskHandle::transferred(Result<std::size_t> moved, const std::string& line) {
+  if (!moved) return fail(moved.error().code, line);
+  m_journal.add(line);
+  m_position += *moved;
+  return static_cast<std::uint32_t>(*moved);
 }
 
 void DiskHandle::countRead(std::uint64_t bytes) {
@@ -127,21 +135,17 @@ void DiskHandle::countRead(std::uint64_t bytes) {
   const auto crosses = [before, bytes](const std::optional<std::uint64_t>& limit) {
     return limit && before < *limit && before + bytes >= *limit;
   };
-  const std::string disk = "disk" + std::to_string(m_drive->described.number);
   if (crosses(medium.stopsAfterBytes)) {
     // From now on the drive is one that stopped answering, as an "io" hang
     // rule makes it: a release or an unplug ends the hang.
+    const std::string disk = "disk" + std::to_string(m_drive->described.number);
     const nlohmann::json rule = {{"name", disk + "-stopped"},
                                  {"disk", m_drive->described.number},
                                  {"on", "io"},
                                  {"action", "hang"}};
     if (m_faults.add(rule)) m_journal.add("lab fault " + rule.dump());
   }
-  if (crosses(medium.unplugAfterBytes) && m_drive->bay->unplug(*m_drive)) {
-    // Calls hanging on the drive end now, as Windows cancels them on removal.
-    m_faults.wake();
-    m_journal.add("lab unplug " + disk);
-  }
+  if (crosses(medium.unplugAfterBytes)) m_drive->bay->unplug(*m_drive);
 }
 
 Result<std::uint32_t> DiskHandle::write(std::span<const std::byte> from) {
@@ -150,11 +154,7 @@ Result<std::uint32_t> DiskHandle::write(std::span<const std::byte> from) {
   if (auto entered = enter({.op = FaultOp::kWrite}, line); !entered) return entered.error();
   if (auto checked = checkTransfer(from.size(), wire::kFileWriteAccess, line); !checked)
     return checked.error();
-  auto moved = m_drive->image->writeAt(m_position, from);
-  if (!moved) return fail(moved.error().code, line);
-  m_journal.add(line);
-  m_position += *moved;
-  return static_cast<std::uint32_t>(*moved);
+  return transferred(m_drive->image->writeAt(m_position, from), line);
 }
 
 Result<void> DiskHandle::flush() {

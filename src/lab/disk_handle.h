@@ -36,9 +36,13 @@ class DiskHandle final : public platform::Handle {
                              const std::string& line);
   Error fail(std::uint32_t code, const std::string& line);
   std::string prefix() const;
-  // The medium's part of a read before the image is read: the time the
-  // transfer takes, then unreadable sectors.
-  Result<void> shapeRead(std::size_t requested, const std::string& line);
+  // A read as the medium makes it: it takes its transfer time, which runs
+  // while the image is read, and fails where it meets an unreadable sector.
+  Result<std::uint32_t> shapedRead(std::span<std::byte> into, bool unbuffered,
+                                   const std::string& line);
+  // Journals a read or write of the image and moves the position past it, or
+  // journals its failure.
+  Result<std::uint32_t> transferred(Result<std::size_t> moved, const std::string& line);
   // After a read: counts its bytes, and the drive stops answering or drops off
   // when its medium says so.
   void countRead(std::uint64_t bytes);

@@ -1,6 +1,5 @@
 #include "lab/drive_bay.h"
 
-#include <algorithm>
 #include <system_error>
 
 #include "lab/partition_table.h"
@@ -13,12 +12,14 @@ namespace {
 // backup GPT at its end, within this much of either edge.
 constexpr std::uint64_t kTableArea = 1024 * 1024;
 
-// A fake-capacity drive gets the table Windows would write on the size it
-// reports: made on a scratch file of that size, then copied through the
-// repeating storage, so the backup GPT lands where the storage wraps it to.
-// Only written sectors are copied, so a wrapped backup area cannot clear the
-// primary table with zeros.
-Result<void> writeWrappedTable(SparseImage& image, const std::filesystem::path& scratchPath,
+// A drive whose image is not a plain copy of its sectors (storage that
+// repeats, storage that holds old data) gets the table Windows would write on
+// the size it reports: made on a scratch file of that size, then copied
+// through the drive's storage, so the backup GPT lands where the repeat puts
+// it and the table reads back as written over the old data. Only the blocks
+// sfdisk wrote are copied, so the rest keeps its old data; the end goes first,
+// so where a repeat folds the backup onto the primary table the primary wins.
+Result<void> writeTableThrough(SparseImage& image, const std::filesystem::path& scratchPath,
                                const DriveSpec& described) {
   const std::string which = "drive " + std::to_string(described.number);
   auto scratch = SparseImage::open(scratchPath, described.size);
@@ -32,26 +33,26 @@ Result<void> writeWrappedTable(SparseImage& image, const std::filesystem::path& 
   } cleanup{scratchPath};
   if (auto written = writePartitionTable(scratchPath, described); !written) return written;
 
-  std::vector<std::byte> sector(512);
-  const auto copy = [&](std::uint64_t begin, std::uint64_t end) -> Result<void> {
-    for (std::uint64_t offset = begin; offset < end; offset += sector.size()) {
-      auto read = scratch->image->readAt(offset, sector);
-      if (!read) return Error{0, which + ": could not read the partition table it was given"};
-      if (std::ranges::all_of(sector, [](std::byte b) { return b == std::byte{0}; })) continue;
-      if (!image.writeAt(offset, sector))
+  const std::uint64_t size = described.size;
+  std::vector<ByteRange> areas{{0, size}};
+  if (size > 2 * kTableArea) areas = {{size - kTableArea, kTableArea}, {0, kTableArea}};
+  std::vector<std::byte> buffer;
+  for (const auto& area : areas) {
+    for (const auto& range : scratch->image->writtenIn(area.offset, area.offset + area.length)) {
+      buffer.resize(range.length);
+      if (!scratch->image->readAt(range.offset, buffer))
+        return Error{0, which + ": could not read the partition table it was given"};
+      if (!image.writeAt(range.offset, buffer))
         return Error{0, which + ": could not write the partition table into its image"};
     }
-    return {};
-  };
-  const std::uint64_t size = described.size;
-  if (size <= 2 * kTableArea) return copy(0, size);
-  if (auto start = copy(0, kTableArea); !start) return start;
-  return copy(size - kTableArea, size);
+  }
+  return {};
 }
 
 }  // namespace
 
-DriveBay::DriveBay(std::filesystem::path imageFolder) : m_imageFolder(std::move(imageFolder)) {}
+DriveBay::DriveBay(std::filesystem::path imageFolder, platform::Clock& clock, Unplugged unplugged)
+    : m_imageFolder(std::move(imageFolder)), m_clock(clock), m_unplugged(std::move(unplugged)) {}
 
 Result<void> DriveBay::plug(DriveSpec described) {
   const std::string which = "drive " + std::to_string(described.number);
@@ -67,11 +68,12 @@ Result<void> DriveBay::plug(DriveSpec described) {
 
   // An absolute `image` names its file wherever it is.
   const auto path = m_imageFolder / described.image;
-  auto opened = SparseImage::open(path, described.size, described.medium.repeatEvery);
+  const MediumSpec& medium = described.medium;
+  auto opened = SparseImage::open(path, described.size, medium);
   if (!opened) return Error{0, which + ": " + opened.error().message};
   if (opened->fresh) {
-    auto written = described.medium.repeatEvery
-                       ? writeWrappedTable(*opened->image, path.string() + ".table", described)
+    auto written = medium.repeatEvery || medium.oldData
+                       ? writeTableThrough(*opened->image, path.string() + ".table", described)
                        : writePartitionTable(path, described);
     if (!written) return written.error();
   }
@@ -94,11 +96,14 @@ Result<void> DriveBay::unplug(int number) {
 }
 
 bool DriveBay::unplug(const LabDrive& drive) {
-  std::lock_guard lock(m_mutex);
-  const auto found = m_drives.find(drive.described.number);
-  if (found == m_drives.end() || found->second.get() != &drive) return false;
-  found->second->connected = false;
-  m_drives.erase(found);
+  {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_drives.find(drive.described.number);
+    if (found == m_drives.end() || found->second.get() != &drive) return false;
+    found->second->connected = false;
+    m_drives.erase(found);
+  }
+  m_unplugged(drive.described.number);
   return true;
 }
 

@@ -271,15 +271,21 @@ std::optional<Fault> FaultPlan::check(const FaultCall& call) {
 
 HangEnd FaultPlan::hang(const Fault& fault, std::optional<platform::Clock::TimePoint> limit,
                         const std::function<bool()>& stop) {
-  std::unique_lock lock(m_mutex);
-  const std::uint64_t releases = m_releases;
   auto deadline = m_clock.now() + fault.duration.value_or(kUntilReleased);
   const bool limited = limit && *limit < deadline;
   if (limited) deadline = *limit;
+  const HangEnd end = holdUntil(deadline, stop);
+  return end == HangEnd::kElapsed && limited ? HangEnd::kLimit : end;
+}
+
+HangEnd FaultPlan::holdUntil(platform::Clock::TimePoint deadline,
+                             const std::function<bool()>& stop) {
+  std::unique_lock lock(m_mutex);
+  const std::uint64_t releases = m_releases;
   const bool woken = m_clock.waitUntil(lock, m_wakeup, deadline,
                                        [&] { return m_releases != releases || (stop && stop()); });
   if (woken) return m_releases != releases ? HangEnd::kReleased : HangEnd::kStopped;
-  return limited ? HangEnd::kLimit : HangEnd::kElapsed;
+  return HangEnd::kElapsed;
 }
 
 void FaultPlan::releaseAll() {

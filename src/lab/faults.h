@@ -99,6 +99,10 @@ class FaultPlan {
   // limit), or until `stop` holds when wake() is called (a drive unplugged).
   HangEnd hang(const Fault& fault, std::optional<platform::Clock::TimePoint> limit = std::nullopt,
                const std::function<bool()>& stop = {});
+  // Blocks the calling thread the same way until `deadline` on the lab clock
+  // (kElapsed), without looking at the clock first: a transfer that began
+  // before the call is due at a time already fixed.
+  HangEnd holdUntil(platform::Clock::TimePoint deadline, const std::function<bool()>& stop = {});
   // Ends every hang now and stops the rules present from hanging again, so
   // abandoned workers can finish.
   void releaseAll();

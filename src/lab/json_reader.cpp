@@ -1,17 +1,34 @@
 #include "lab/json_reader.h"
 
 #include <charconv>
+#include <limits>
 
 namespace kel::lab {
 
 namespace {
 
-// A whole number that fits 32 bits unsigned, however the JSON holds it.
-std::optional<std::uint32_t> asCode(const nlohmann::json& value) {
+// A whole number that fits `Number` (unsigned), however the JSON holds it.
+template <class Number>
+std::optional<Number> asWhole(const nlohmann::json& value) {
   if (!value.is_number_integer()) return std::nullopt;
-  const auto number = value.get<std::int64_t>();
-  if (number < 0 || number > 0xFFFFFFFFLL) return std::nullopt;
-  return static_cast<std::uint32_t>(number);
+  if (!value.is_number_unsigned() && value.get<std::int64_t>() < 0) return std::nullopt;
+  const auto number = value.get<std::uint64_t>();
+  if (number > std::numeric_limits<Number>::max()) return std::nullopt;
+  return static_cast<Number>(number);
+}
+
+// That, or "0x" or "0X" and at least one hexadecimal digit, all of the text.
+template <class Number>
+std::optional<Number> asWholeOrHex(const nlohmann::json& value) {
+  if (auto number = asWhole<Number>(value)) return number;
+  if (!value.is_string()) return std::nullopt;
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.size() <= 2 || !(text.starts_with("0x") || text.starts_with("0X"))) return std::nullopt;
+  Number number = 0;
+  const auto* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data() + 2, end, number, 16);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -63,17 +80,17 @@ std::optional<std::int64_t> JsonReader::optionalInteger(std::string_view key) {
 std::optional<std::uint32_t> JsonReader::optionalCode(std::string_view key) {
   const auto* value = find(key);
   if (value == nullptr || value->is_null()) return std::nullopt;
-  if (auto number = asCode(*value)) return number;
-  if (value->is_string()) {
-    const auto& text = value->get_ref<const std::string&>();
-    std::uint32_t code = 0;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-      const auto* end = text.data() + text.size();
-      const auto [stop, error] = std::from_chars(text.data() + 2, end, code, 16);
-      if (error == std::errc() && stop == end && text.size() > 2) return code;
-    }
-  }
+  if (auto number = asWholeOrHex<std::uint32_t>(*value)) return number;
   fail("\"" + std::string(key) + "\" must be a number or a hexadecimal text such as \"0x1F\"");
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> JsonReader::byteCount(std::string_view key) {
+  const auto* value = find(key);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (auto number = asWholeOrHex<std::uint64_t>(*value)) return number;
+  fail("\"" + std::string(key) +
+       "\" must be a number of bytes or a hexadecimal text such as \"0x200000000\"");
   return std::nullopt;
 }
 
@@ -101,7 +118,7 @@ std::uint32_t JsonReader::enumeration(std::string_view key, std::span<const Enum
                                       std::uint32_t fallback) {
   const auto* value = find(key);
   if (value == nullptr || value->is_null()) return fallback;
-  if (auto number = asCode(*value)) return *number;
+  if (auto number = asWhole<std::uint32_t>(*value)) return *number;
   if (value->is_string()) {
     if (auto number = enumNumber(table, value->get<std::string>())) return *number;
   }

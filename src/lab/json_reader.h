@@ -30,6 +30,9 @@ class JsonReader {
   std::optional<std::int64_t> optionalInteger(std::string_view key);
   // A number or a text in hexadecimal ("0xC0000000"), for Windows codes and masks.
   std::optional<std::uint32_t> optionalCode(std::string_view key);
+  // A number of bytes, 64 bits wide since drives are larger than 4 GiB: a whole
+  // number or a hexadecimal text ("0x200000000"). Absent and null give nothing.
+  std::optional<std::uint64_t> byteCount(std::string_view key);
   double number(std::string_view key, double fallback);
   bool flag(std::string_view key, bool fallback);
   // An enumeration given by its name or its number.

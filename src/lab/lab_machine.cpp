@@ -47,7 +47,7 @@ class LabMachine final : public Machine {
         m_ownClock(scenarioClock(m_spec, options)),
         m_clock(options.clock != nullptr ? *options.clock : *m_ownClock),
         m_faults(m_clock, m_journal),
-        m_bay(options.imageFolder),
+        m_bay(options.imageFolder, m_clock, [this](int number) { unplugged(number); }),
         m_devices(m_bay, m_journal, m_faults, m_activity),
         m_tree(m_bay, m_journal),
         m_processes(ToolContext{m_spec, m_bay, m_journal, options.allowDesktopPrograms}, m_faults,
@@ -86,13 +86,7 @@ class LabMachine final : public Machine {
     return {};
   }
 
-  Result<void> unplug(int number) override {
-    if (auto removed = m_bay.unplug(number); !removed) return removed;
-    // Calls hanging on the drive end now, as Windows cancels them on removal.
-    m_faults.wake();
-    m_journal.add("lab unplug disk" + std::to_string(number));
-    return {};
-  }
+  Result<void> unplug(int number) override { return m_bay.unplug(number); }
 
   Result<void> addFault(const nlohmann::json& rule) override {
     if (auto added = m_faults.add(rule); !added) return added;
@@ -112,6 +106,13 @@ class LabMachine final : public Machine {
   }
 
  private:
+  // Whoever unplugged the drive, the user or its medium.
+  void unplugged(int number) {
+    // Calls hanging on the drive end now, as Windows cancels them on removal.
+    m_faults.wake();
+    m_journal.add("lab unplug disk" + std::to_string(number));
+  }
+
   MachineSpec m_spec;
   std::unique_ptr<platform::Clock> m_ownClock;
   platform::Clock& m_clock;

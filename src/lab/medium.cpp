@@ -2,35 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 
 #include "lab/json_reader.h"
 
 namespace kel::lab {
 
 namespace {
-
-// A byte count as a whole number or a hexadecimal text ("0x200000000"), like
-// the scenario's other numbers but 64 bits wide: drives are larger than 4 GiB.
-std::optional<std::uint64_t> byteCount(JsonReader& reader, std::string_view key) {
-  const auto* value = reader.value(key);
-  if (value == nullptr) return std::nullopt;
-  if (value->is_number_unsigned()) return value->get<std::uint64_t>();
-  if (value->is_number_integer() && value->get<std::int64_t>() >= 0)
-    return static_cast<std::uint64_t>(value->get<std::int64_t>());
-  if (value->is_string()) {
-    const auto& text = value->get_ref<const std::string&>();
-    std::uint64_t number = 0;
-    if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
-      const auto* end = text.data() + text.size();
-      const auto [stop, error] = std::from_chars(text.data() + 2, end, number, 16);
-      if (error == std::errc() && stop == end) return number;
-    }
-  }
-  reader.fail("\"" + std::string(key) +
-              "\" must be a number of bytes or a hexadecimal text such as \"0x200000000\"");
-  return std::nullopt;
-}
 
 std::optional<double> positiveRate(JsonReader& reader, std::string_view key) {
   const auto* value = reader.value(key);
@@ -44,8 +21,8 @@ std::optional<double> positiveRate(JsonReader& reader, std::string_view key) {
 
 // "offset" and "length" of a range inside the drive.
 ByteRange rangeInside(JsonReader& reader, std::uint64_t driveSize) {
-  const auto offset = byteCount(reader, "offset");
-  const auto length = byteCount(reader, "length");
+  const auto offset = reader.byteCount("offset");
+  const auto length = reader.byteCount("length");
   if (!offset || !length) {
     reader.fail("\"offset\" and \"length\" are needed");
     return {};
@@ -124,7 +101,7 @@ Result<MediumSpec> parseMedium(const nlohmann::json& json, const std::string& wh
     if (!parsed) return parsed.error();
     medium.speed = std::move(*parsed);
   }
-  medium.repeatEvery = byteCount(reader, "repeatEvery");
+  medium.repeatEvery = reader.byteCount("repeatEvery");
   if (medium.repeatEvery &&
       (!std::has_single_bit(*medium.repeatEvery) || *medium.repeatEvery < logicalSector ||
        *medium.repeatEvery >= driveSize)) {
@@ -132,8 +109,9 @@ Result<MediumSpec> parseMedium(const nlohmann::json& json, const std::string& wh
         "\"repeatEvery\" must be a power of two, at least the logical sector size and below the "
         "drive's size");
   }
-  medium.stopsAfterBytes = byteCount(reader, "stopsAfterBytes");
-  medium.unplugAfterBytes = byteCount(reader, "unplugAfterBytes");
+  medium.oldData = reader.flag("oldData", false);
+  medium.stopsAfterBytes = reader.byteCount("stopsAfterBytes");
+  medium.unplugAfterBytes = reader.byteCount("unplugAfterBytes");
   if (medium.stopsAfterBytes == 0u || medium.unplugAfterBytes == 0u)
     reader.fail("\"stopsAfterBytes\" and \"unplugAfterBytes\" must be above 0");
   if (auto done = reader.finish(); !done) return done.error();

@@ -1,7 +1,8 @@
 #pragma once
 // The medium behind a lab drive as its scenario's "medium" key describes it:
 // unreadable sectors, how fast it reads, storage that repeats (a fake-capacity
-// drive), and a drive that stops answering or drops off after so many bytes.
+// drive), storage that holds a previous owner's data, and a drive that stops
+// answering or drops off after so many bytes.
 // Plain values and the pure rules on them; the drive's handle applies them.
 
 #include <chrono>
@@ -48,13 +49,17 @@ struct MediumSpec {
   // Only this many bytes of storage exist (a power of two, below the drive's
   // size): offset o reads and writes o mod repeatEvery.
   std::optional<std::uint64_t> repeatEvery;
+  // Storage never written in the lab reads as a previous owner's data (bytes
+  // that look random, fixed by their place in the storage) instead of zeros.
+  bool oldData = false;
   // Once this many bytes were read from the drive it stops answering, or it is
   // unplugged.
   std::optional<std::uint64_t> stopsAfterBytes;
   std::optional<std::uint64_t> unplugAfterBytes;
 
   // Whether reads need more than the image: a plain medium (or one that only
-  // repeats, which the image itself handles) keeps reads on their fast path.
+  // repeats or holds old data, which the image itself handles) keeps reads on
+  // their fast path.
   bool shapesReads() const {
     return !badRanges.empty() || speed || stopsAfterBytes || unplugAfterBytes;
   }

@@ -1,6 +1,7 @@
 // Reads through a drive's handle as its medium shapes them: unreadable
 // sectors, the time a transfer takes on the lab clock, storage that repeats,
-// and drives that stop answering or drop off after so many bytes.
+// old data under the lab's partition table, and drives that stop answering or
+// drop off after so many bytes.
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "lab/child_process.h"
 #include "lab/lab_drive_test.h"
 
 namespace kel::lab {
@@ -36,9 +38,9 @@ class LabMediumReads : public LabDriveTest {
     return handle.read(into);
   }
   // Waits (in real time, polling) until a worker waits on the manual clock.
-  void waitForWaiter() {
-    for (int i = 0; i < 5000 && m_clock.waiters() == 0; ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(m_clock.waiters(), 1);
+  static void waitForWaiter(const platform::ManualClock& clock) {
+    for (int i = 0; i < 5000 && clock.waiters() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(clock.waiters(), 1);
   }
 };
 
@@ -76,32 +78,101 @@ TEST_F(LabMediumReads, AReadTouchingAnUnreadableSectorFailsWhole) {
   EXPECT_EQ(readAt(*handle, kMiB, sector).error().code, 23u);
 }
 
-TEST_F(LabMediumReads, AReadTakesItsTransferTimeOnTheLabClock) {
-  startWith({{"medium", {{"speed", {{"outerMBps", 100}}}}}}, true);
-  auto handle = open(1, kRead);
-  std::vector<std::byte> buffer(4 * kMiB);
-  auto reading = std::async(std::launch::async, [&] { return handle->read(buffer); });
-  waitForWaiter();
-  EXPECT_EQ(reading.wait_for(0ms), std::future_status::timeout);
+// The lab clock as a slow image shows it: each look at the time finds it
+// `imageTime` later than the one before, as if reading the image took that
+// long. A read that takes its transfer time looks once, before it reads the
+// image.
+class SlowImageClock final : public platform::Clock {
+ public:
+  SlowImageClock(platform::ManualClock& clock, std::chrono::nanoseconds imageTime)
+      : m_clock(clock), m_imageTime(imageTime) {}
+  TimePoint now() override {
+    const TimePoint before = m_clock.now();
+    m_clock.advance(m_imageTime);
+    return before;
+  }
+  std::chrono::system_clock::time_point wallNow() override { return m_clock.wallNow(); }
+  void sleepFor(std::chrono::nanoseconds duration) override { m_clock.sleepFor(duration); }
+  bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wakeup,
+                 TimePoint deadline, const std::function<bool()>& ready) override {
+    return m_clock.waitUntil(lock, wakeup, deadline, ready);
+  }
+
+ private:
+  platform::ManualClock& m_clock;
+  std::chrono::nanoseconds m_imageTime;
+};
+
+TEST_F(LabMediumReads, AReadTakesItsTransferTimeOrTheImagesIfThatIsLonger) {
   // 4 MiB at 100 MB/s take 41.94304 ms.
-  m_clock.advance(41'943'040ns);
-  const auto read = reading.get();
-  ASSERT_TRUE(read.has_value()) << read.error().message;
-  EXPECT_EQ(*read, 4 * kMiB);
-  EXPECT_TRUE(journalHas("disk1 read offset=0 length=4194304"));
+  constexpr std::chrono::nanoseconds kTransfer = 41'943'040ns;
+  struct Case {
+    const char* name;
+    std::chrono::nanoseconds imageTime;
+  };
+  const Case cases[] = {
+      {"no time", 0ns}, {"a quick image", 10ms}, {"as quick", kTransfer}, {"a slow image", 60ms}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ManualClock clock;
+    SlowImageClock slowImage(clock, c.imageTime);
+    auto machine = makeMachine(
+        {{"drives", json::array({drive({{"medium", {{"speed", {{"outerMBps", 100}}}}}})})}},
+        {.imageFolder = m_folder.path(), .clock = &slowImage});
+    ASSERT_TRUE(machine.has_value()) << machine.error().message;
+    auto handle = (*machine)->platform().devices.open("\\\\.\\PhysicalDrive1", {.access = kRead});
+    ASSERT_TRUE(handle.has_value());
+    const auto start = clock.now();
+    std::vector<std::byte> buffer(4 * kMiB);
+    auto reading = std::async(std::launch::async, [&] { return (*handle)->read(buffer); });
+    // The wait is counted from before the image was read: only what the
+    // image left of the transfer time is still to pass.
+    const auto left = std::max(kTransfer - c.imageTime, 0ns);
+    if (left > 0ns) {
+      waitForWaiter(clock);
+      EXPECT_EQ(reading.wait_for(0ms), std::future_status::timeout);
+      clock.advance(left);
+    }
+    const bool done = reading.wait_for(10s) == std::future_status::ready;
+    if (!done) (*machine)->releaseAll();
+    ASSERT_TRUE(done) << "still waiting at the transfer's end";
+    const auto read = reading.get();
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(*read, 4 * kMiB);
+    EXPECT_EQ(clock.now() - start, std::max(kTransfer, c.imageTime));
+  }
 }
 
-TEST_F(LabMediumReads, UnpluggingEndsATransferInProgress) {
-  startWith({{"medium", {{"speed", {{"outerMBps", 1}}}}}}, true);
-  auto handle = open(1, kRead);
-  std::vector<std::byte> buffer(4 * kMiB);
-  auto reading = std::async(std::launch::async, [&] { return handle->read(buffer); });
-  waitForWaiter();
-  ASSERT_TRUE(m_machine->unplug(1).has_value());
-  const auto read = reading.get();
-  ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error().code, 1167u);
-  EXPECT_TRUE(journalHas("disk1 read offset=0 length=4194304 -> 1167"));
+TEST_F(LabMediumReads, UnpluggingFailsATransferInProgressAndAReleaseEndsIt) {
+  struct Case {
+    const char* name;
+    bool unplug;  // else a release
+    std::optional<std::uint32_t> error;
+  };
+  const Case cases[] = {{"unplugged", true, 1167}, {"released", false, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_machine.reset();
+    startWith({{"medium", {{"speed", {{"outerMBps", 1}}}}}}, true);
+    auto handle = open(1, kRead);
+    std::vector<std::byte> buffer(4 * kMiB);
+    auto reading = std::async(std::launch::async, [&] { return handle->read(buffer); });
+    waitForWaiter(m_clock);
+    if (c.unplug) {
+      ASSERT_TRUE(m_machine->unplug(1).has_value());
+    } else {
+      m_machine->releaseAll();
+    }
+    const auto read = reading.get();
+    ASSERT_EQ(read.has_value(), !c.error);
+    if (c.error) {
+      EXPECT_EQ(read.error().code, *c.error);
+      EXPECT_TRUE(journalHas("disk1 read offset=0 length=4194304 -> 1167"));
+      EXPECT_TRUE(journalHas("lab unplug disk1"));
+    } else {
+      EXPECT_EQ(*read, 4 * kMiB);
+    }
+  }
 }
 
 TEST_F(LabMediumReads, AFakeDriveShowsItsStorageAgainEveryPeriod) {
@@ -135,6 +206,57 @@ TEST_F(LabMediumReads, AFakeDriveShowsItsStorageAgainEveryPeriod) {
   EXPECT_EQ(signature(), "EFI PART");
 }
 
+TEST_F(LabMediumReads, OldDataLiesUnderThePartitionTableTheLabWrites) {
+  const json partitions = {{{"offset", kMiB}, {"size", 62 * kMiB}, {"label", "USED"}}};
+  const auto uniform = [](const std::vector<std::byte>& block) {
+    return std::ranges::all_of(block, [&block](std::byte b) { return b == block.front(); });
+  };
+  const json cases[] = {json::object(), {{"repeatEvery", 8 * kMiB}}};
+  for (const auto& medium : cases) {
+    SCOPED_TRACE(medium.dump());
+    m_machine.reset();
+    json used = medium;
+    used["oldData"] = true;
+    startWith({{"medium", used}, {"partitions", partitions}});
+    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / "disk1-M1-old-data.img"));
+    auto handle = open(1, kRead);
+
+    // What the drive delivers of a GPT's two ends (the protective MBR, the
+    // header and the entries; the entries and the backup header), put on a
+    // blank file for sfdisk: a sector of old data among the entries would
+    // break their checksum.
+    const auto delivered = m_folder.path() / "delivered.img";
+    {
+      std::ofstream file(delivered, std::ios::binary | std::ios::trunc);
+      for (const auto& [offset, length] :
+           {std::pair{std::uint64_t{0}, 34 * 512}, std::pair{64 * kMiB - 33 * 512, 33 * 512}}) {
+        std::vector<std::byte> area(static_cast<std::size_t>(length));
+        ASSERT_EQ(*readAt(*handle, offset, area), area.size());
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(reinterpret_cast<const char*>(area.data()),
+                   static_cast<std::streamsize>(area.size()));
+      }
+    }
+    const auto listed = runTool({"sfdisk", "--json", delivered.string()}, "");
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->exitCode, 0) << listed->output;
+    const auto table = json::parse(listed->output, nullptr, false);
+    ASSERT_FALSE(table.is_discarded()) << "sfdisk had something to say: " << listed->output;
+    EXPECT_EQ(table["partitiontable"]["label"], "gpt");
+    ASSERT_EQ(table["partitiontable"]["partitions"].size(), 1u);
+    EXPECT_EQ(table["partitiontable"]["partitions"][0]["start"], 2048);
+    EXPECT_EQ(table["partitiontable"]["partitions"][0]["name"], "USED");
+
+    // Elsewhere a previous owner's data, repeating with the storage.
+    std::vector<std::byte> old(4096);
+    std::vector<std::byte> again(4096);
+    ASSERT_EQ(*readAt(*handle, 2 * kMiB, old), old.size());
+    ASSERT_EQ(*readAt(*handle, 2 * kMiB + 8 * kMiB, again), again.size());
+    EXPECT_FALSE(uniform(old));
+    EXPECT_EQ(again == old, medium.contains("repeatEvery"));
+  }
+}
+
 TEST_F(LabMediumReads, ADriveStopsAnsweringAfterSoManyBytesUntilReleased) {
   startWith({{"medium", {{"stopsAfterBytes", kMiB}}}}, true);
   auto handle = open(1, kRead);
@@ -145,7 +267,7 @@ TEST_F(LabMediumReads, ADriveStopsAnsweringAfterSoManyBytesUntilReleased) {
   std::vector<std::byte> out(256);
   EXPECT_TRUE(handle->control(kGeometry, {}, out).has_value()) << "the size is still known";
   auto reading = std::async(std::launch::async, [&] { return handle->read(half); });
-  waitForWaiter();
+  waitForWaiter(m_clock);
   EXPECT_EQ(reading.wait_for(0ms), std::future_status::timeout);
   m_machine->releaseAll();
   EXPECT_TRUE(reading.get().has_value());

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "lab/machine.h"
 #include "lab/medium.h"
 #include "lab/scenario.h"
 
@@ -31,6 +34,7 @@ TEST(LabMedium, ReadsEveryKeyWithLargeOffsetsAsNumbersOrHexadecimalTexts) {
          {"accessMs", 12},
          {"slowZones", {{{"offset", "0x8C00000"}, {"length", 33554432}, {"MBps", 25}}}}}},
        {"repeatEvery", "0x200000000"},
+       {"oldData", true},
        {"stopsAfterBytes", 1048576},
        {"unplugAfterBytes", "0x40000000"}},
       terabytes);
@@ -48,6 +52,7 @@ TEST(LabMedium, ReadsEveryKeyWithLargeOffsetsAsNumbersOrHexadecimalTexts) {
   EXPECT_EQ(medium.speed->slowZones[0].range.offset, 0x8C00000u);
   EXPECT_EQ(medium.speed->slowZones[0].mbps, 25);
   EXPECT_EQ(medium.repeatEvery, 0x200000000u);
+  EXPECT_TRUE(medium.oldData);
   EXPECT_EQ(medium.stopsAfterBytes, 1048576u);
   EXPECT_EQ(medium.unplugAfterBytes, 0x40000000u);
   EXPECT_TRUE(medium.shapesReads());
@@ -56,9 +61,10 @@ TEST(LabMedium, ReadsEveryKeyWithLargeOffsetsAsNumbersOrHexadecimalTexts) {
   ASSERT_TRUE(flat.has_value()) << flat.error().message;
   EXPECT_EQ(flat->medium.speed->innerMBps, 530) << "flash reads at one rate";
 
-  const auto fake = driveWith({{"repeatEvery", 8 * kMiB}});
+  const auto fake = driveWith({{"repeatEvery", 8 * kMiB}, {"oldData", true}});
   ASSERT_TRUE(fake.has_value()) << fake.error().message;
-  EXPECT_FALSE(fake->medium.shapesReads()) << "the image itself repeats";
+  EXPECT_FALSE(fake->medium.shapesReads()) << "the image itself repeats and holds the old data";
+  EXPECT_FALSE(flat->medium.oldData) << "blank unless told";
   EXPECT_FALSE(driveWith(json::object())->medium.shapesReads());
 }
 
@@ -109,6 +115,7 @@ TEST(LabMedium, ReportsWhatIsWrongWithADescription) {
       {{{"repeatEvery", 256}},
        "drive 1 medium: \"repeatEvery\" must be a power of two, at least the logical sector size "
        "and below the drive's size"},
+      {{{"oldData", "yes"}}, "drive 1 medium: \"oldData\" must be true or false"},
       {{{"stopsAfterBytes", 0}},
        "drive 1 medium: \"stopsAfterBytes\" and \"unplugAfterBytes\" must be above 0"},
       {"slow", "drive 1: \"medium\" must be an object"},
@@ -119,6 +126,33 @@ TEST(LabMedium, ReportsWhatIsWrongWithADescription) {
     ASSERT_FALSE(drive.has_value());
     EXPECT_EQ(drive.error().message, c.message);
   }
+}
+
+TEST(LabMedium, TheBenchesDescribeTheirFakeDrivesByTheirMedium) {
+  std::ifstream file(KEL_SOURCE_DIR "/tests/browser/bench-scenario.json");
+  struct Case {
+    const char* name;
+    json scenario;
+    int fake;  // the number of the fake drive
+  };
+  const Case cases[] = {{"browser bench", json::parse(file, nullptr, false), 10},
+                        {"demo", demoScenario(), 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto machine = parseScenario(c.scenario);
+    ASSERT_TRUE(machine.has_value()) << machine.error().message;
+    for (const auto& drive : machine->drives) {
+      SCOPED_TRACE(drive.number);
+      const bool fake = drive.number == c.fake;
+      EXPECT_EQ(drive.medium.repeatEvery, fake ? std::optional(8 * 1024 * kMiB) : std::nullopt);
+      EXPECT_EQ(drive.medium.oldData, fake);
+    }
+  }
+  // A scenario that still says what a fake holds in the old way is told so.
+  const auto old =
+      parseDrive({{"number", 1}, {"size", kDriveSize}, {"realCapacity", 8 * kMiB}}, "LAB-PC", ".");
+  ASSERT_FALSE(old.has_value());
+  EXPECT_EQ(old.error().message, "drive 1: unknown key \"realCapacity\"");
 }
 
 TEST(LabMedium, AReadFailsWhenItTouchesAnUnreadableRange) {

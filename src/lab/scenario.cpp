@@ -146,6 +146,19 @@ Result<void> checkLayout(const DriveSpec& drive, const std::string& where) {
   return {};
 }
 
+// "disk3-WDWCC4M0XYZ123.img". An image of old data has a name of its own: it
+// holds what was written XOR the old data, so the same drive's image from a
+// scenario without old data (of the same length, hence kept) would read as
+// noise, partition table and all.
+std::string defaultImage(const DriveSpec& drive) {
+  std::string serial;
+  for (const char c : drive.serial) {
+    if (std::isalnum(static_cast<unsigned char>(c))) serial += c;
+  }
+  return "disk" + std::to_string(drive.number) + (serial.empty() ? "" : "-" + serial) +
+         (drive.medium.oldData ? "-old-data" : "") + ".img";
+}
+
 }  // namespace
 
 Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& hostName,
@@ -176,9 +189,6 @@ Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& host
     JsonReader numbers(*counters, where + " reliability");
     drive.reliability = parseReliability(numbers);
     if (auto done = numbers.finish(); !done) return done.error();
-  }
-  if (auto real = reader.optionalInteger("realCapacity")) {
-    drive.realCapacity = static_cast<std::uint64_t>(*real);
   }
   if (const auto* parts = reader.list("partitions")) {
     for (std::size_t i = 0; i < parts->size(); ++i) {
@@ -237,14 +247,6 @@ Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& host
       reader.text("location", "Integrated : Adapter 0 : Port " + std::to_string(drive.number) +
                                   " : Target 0 : LUN 0");
   drive.image = reader.text("image");
-  if (drive.image.empty()) {
-    std::string serial;
-    for (const char c : drive.serial) {
-      if (std::isalnum(static_cast<unsigned char>(c))) serial += c;
-    }
-    drive.image =
-        "disk" + std::to_string(drive.number) + (serial.empty() ? "" : "-" + serial) + ".img";
-  }
   // An absolute path names an image made elsewhere (a real one for a benchmark).
   if (!drive.image.starts_with("/") &&
       (drive.image.find('/') != std::string::npos || drive.image.starts_with("."))) {
@@ -262,6 +264,7 @@ Result<DriveSpec> parseDrive(const nlohmann::json& json, const std::string& host
     if (!parsed) return parsed.error();
     drive.medium = std::move(*parsed);
   }
+  if (drive.image.empty()) drive.image = defaultImage(drive);
   if (auto device = parseDeviceData(deviceKeys, drive, fixtureFolder); !device)
     return device.error();
   return drive;

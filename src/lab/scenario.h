@@ -91,9 +91,6 @@ struct DriveSpec {
   DescriptorSpec descriptor;
   // The backing image: a file name inside the image folder, or an absolute path.
   std::string image;
-  // What a fake-capacity drive really holds, as recorded from one; only
-  // recorded (`medium.repeatEvery` is what makes a drive behave so).
-  std::optional<std::uint64_t> realCapacity;
   MediumSpec medium;
   // The drive's own controller, which answers the ATA or NVMe requests a
   // Windows driver passes through; neither for a drive that answers none

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lab/old_data.h"
 #include "platform/win_errors.h"
 
 namespace kel::lab {
@@ -36,8 +37,13 @@ Result<void> eachPiece(std::uint64_t offset, std::size_t length, std::uint64_t s
 }  // namespace
 
 SparseImage::SparseImage(int fd, int directFd, std::filesystem::path path, std::uint64_t size,
-                         std::uint64_t storage)
-    : m_fd(fd), m_directFd(directFd), m_path(std::move(path)), m_size(size), m_storage(storage) {}
+                         std::uint64_t storage, bool oldData)
+    : m_fd(fd),
+      m_directFd(directFd),
+      m_path(std::move(path)),
+      m_size(size),
+      m_storage(storage),
+      m_oldData(oldData) {}
 
 SparseImage::~SparseImage() {
   ::close(m_fd);
@@ -45,12 +51,12 @@ SparseImage::~SparseImage() {
 }
 
 Result<SparseImage::Opened> SparseImage::open(const std::filesystem::path& path, std::uint64_t size,
-                                              std::optional<std::uint64_t> repeatEvery) {
-  const std::uint64_t storage = repeatEvery ? std::min(*repeatEvery, size) : size;
+                                              const MediumSpec& medium) {
+  const std::uint64_t storage = medium.repeatEvery ? std::min(*medium.repeatEvery, size) : size;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0)
     return Error{0, "could not open the image " + path.string() + ": " + std::strerror(errno)};
-  std::unique_ptr<SparseImage> image(new SparseImage(fd, -1, path, size, storage));
+  std::unique_ptr<SparseImage> image(new SparseImage(fd, -1, path, size, storage, medium.oldData));
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     return Error{0, "could not look at the image " + path.string() + ": " + std::strerror(errno)};
@@ -97,29 +103,40 @@ Result<std::size_t> SparseImage::readAt(std::uint64_t offset, std::span<std::byt
       static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), m_size - offset));
   auto read = eachPiece(offset, wanted, m_storage,
                         [&](std::uint64_t at, std::size_t done, std::size_t count) {
-                          return readFile(at, into.subspan(done, count), direct);
+                          const auto piece = into.subspan(done, count);
+                          auto read = readFile(at, piece, direct);
+                          if (read && m_oldData) xorOldData(at, piece);
+                          return read;
                         });
   if (!read) return read.error();
   return wanted;
+}
+
+Result<void> SparseImage::writeFile(std::uint64_t offset, std::span<const std::byte> from) {
+  std::size_t moved = 0;
+  while (moved < from.size()) {
+    const ssize_t put = ::pwrite(m_fd, from.data() + moved, from.size() - moved,
+                                 static_cast<off_t>(offset + moved));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return ioError();
+    moved += static_cast<std::size_t>(put);
+  }
+  return {};
 }
 
 Result<std::size_t> SparseImage::writeAt(std::uint64_t offset, std::span<const std::byte> from) {
   if (offset >= m_size) return std::size_t{0};
   const std::size_t wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(from.size(), m_size - offset));
-  auto written =
-      eachPiece(offset, wanted, m_storage,
-                [&](std::uint64_t at, std::size_t done, std::size_t count) -> Result<void> {
-                  std::size_t moved = 0;
-                  while (moved < count) {
-                    const ssize_t put = ::pwrite(m_fd, from.data() + done + moved, count - moved,
-                                                 static_cast<off_t>(at + moved));
-                    if (put < 0 && errno == EINTR) continue;
-                    if (put <= 0) return ioError();
-                    moved += static_cast<std::size_t>(put);
-                  }
-                  return {};
-                });
+  std::vector<std::byte> encoded;
+  auto written = eachPiece(offset, wanted, m_storage,
+                           [&](std::uint64_t at, std::size_t done, std::size_t count) {
+                             const auto piece = from.subspan(done, count);
+                             if (!m_oldData) return writeFile(at, piece);
+                             encoded.assign(piece.begin(), piece.end());
+                             xorOldData(at, encoded);
+                             return writeFile(at, encoded);
+                           });
   if (!written) return written.error();
   return wanted;
 }
@@ -127,6 +144,23 @@ Result<std::size_t> SparseImage::writeAt(std::uint64_t offset, std::span<const s
 Result<void> SparseImage::flush() {
   if (::fdatasync(m_fd) != 0) return ioError();
   return {};
+}
+
+std::vector<ByteRange> SparseImage::writtenIn(std::uint64_t begin, std::uint64_t end) const {
+  std::vector<ByteRange> ranges;
+  for (std::uint64_t at = begin; at < end;) {
+    const off_t data = ::lseek(m_fd, static_cast<off_t>(at), SEEK_DATA);
+    // ENXIO: nothing written from here to the end of the file.
+    if (data < 0 && errno == ENXIO) break;
+    const off_t hole = data < 0 ? -1 : ::lseek(m_fd, data, SEEK_HOLE);
+    if (hole < 0) return {ByteRange{begin, end - begin}};
+    const auto from = static_cast<std::uint64_t>(data);
+    if (from >= end) break;
+    const std::uint64_t to = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), end);
+    ranges.push_back({from, to - from});
+    at = to;
+  }
+  return ranges;
 }
 
 }  // namespace kel::lab

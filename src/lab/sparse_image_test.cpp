@@ -1,5 +1,5 @@
-// The image behind a lab drive: storage that repeats, reads past the page
-// cache, and images that already exist.
+// The image behind a lab drive: storage that repeats, storage that holds old
+// data, reads past the page cache, and images that already exist.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::span<std::byte> window(std::vector<std::byte>& storage, std::size_t length,
 TEST(LabSparseImage, ARepeatingStorageWrapsAtItsPeriod) {
   testing::TempFolder folder;
   const auto path = folder.path() / "fake.img";
-  auto opened = SparseImage::open(path, 64 * kMiB, 8 * kMiB);
+  auto opened = SparseImage::open(path, 64 * kMiB, {.repeatEvery = 8 * kMiB});
   ASSERT_TRUE(opened.has_value()) << opened.error().message;
   auto& image = *opened->image;
   EXPECT_TRUE(opened->fresh);
@@ -101,7 +101,7 @@ TEST(LabSparseImage, AnImageOfTheRightLengthIsUsedAsItIs) {
       {2 * kMiB, std::nullopt, true}, {16 * kMiB, 2 * kMiB, true}, {4 * kMiB, std::nullopt, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
-    auto opened = SparseImage::open(path, c.size, c.repeatEvery);
+    auto opened = SparseImage::open(path, c.size, {.repeatEvery = c.repeatEvery});
     ASSERT_TRUE(opened.has_value()) << opened.error().message;
     EXPECT_EQ(opened->fresh, !c.kept);
     std::vector<std::byte> back(content.size());
@@ -114,6 +114,76 @@ TEST(LabSparseImage, AnImageOfTheRightLengthIsUsedAsItIs) {
       EXPECT_EQ(std::filesystem::file_size(path), c.size);
     }
   }
+}
+
+bool uniform(std::span<const std::byte> bytes) {
+  return std::ranges::all_of(bytes, [&bytes](std::byte b) { return b == bytes.front(); });
+}
+
+TEST(LabSparseImage, OldDataReadsTheSameAtEveryAlignmentAndUnderWhatIsWritten) {
+  testing::TempFolder folder;
+  auto opened = SparseImage::open(folder.path() / "used.img", 64 * kMiB,
+                                  {.repeatEvery = 8 * kMiB, .oldData = true});
+  ASSERT_TRUE(opened.has_value()) << opened.error().message;
+  auto& image = *opened->image;
+
+  // Never written: bytes that differ from block to block, and the same again
+  // one period on, whichever way a read is cut.
+  std::vector<std::byte> whole(64 * 1024);
+  ASSERT_EQ(*image.readAt(3 * kMiB, whole), whole.size());
+  EXPECT_FALSE(uniform(std::span(whole).first(4096)));
+  EXPECT_FALSE(
+      std::ranges::equal(std::span(whole).first(4096), std::span(whole).subspan(4096, 4096)));
+  for (const std::size_t skew : {0, 1, 7, 4093}) {
+    SCOPED_TRACE(skew);
+    std::vector<std::byte> piece(1000);
+    ASSERT_EQ(*image.readAt(3 * kMiB + skew, piece), piece.size());
+    EXPECT_TRUE(std::ranges::equal(piece, std::span(whole).subspan(skew, piece.size())));
+    ASSERT_EQ(*image.readAt(3 * kMiB + 5 * 8 * kMiB + skew, piece), piece.size());
+    EXPECT_TRUE(std::ranges::equal(piece, std::span(whole).subspan(skew, piece.size())));
+  }
+  std::vector<std::byte> storage;
+  const auto direct = window(storage, 4096, 0);
+  ASSERT_EQ(*image.readAt(3 * kMiB, direct, true), 4096u);
+  EXPECT_TRUE(std::ranges::equal(direct, std::span(whole).first(4096))) << "past the cache too";
+
+  // Written: reads back as written, also where a write wraps to the start.
+  struct Case {
+    std::uint64_t offset;
+    std::size_t length;
+  };
+  const Case cases[] = {{5 * kMiB, 4096}, {8 * kMiB - 700, 1500}, {13, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const auto written = pattern(c.length, static_cast<int>(c.offset % 251));
+    ASSERT_EQ(*image.writeAt(c.offset, written), c.length);
+    for (const std::uint64_t at : {c.offset, c.offset + 3 * 8 * kMiB}) {
+      std::vector<std::byte> back(c.length);
+      ASSERT_EQ(*image.readAt(at, back), c.length);
+      EXPECT_EQ(back, written);
+    }
+  }
+}
+
+TEST(LabSparseImage, TellsWhereSomethingWasWritten) {
+  testing::TempFolder folder;
+  auto opened = SparseImage::open(folder.path() / "drive.img", 64 * kMiB);
+  ASSERT_TRUE(opened.has_value()) << opened.error().message;
+  auto& image = *opened->image;
+  const auto block = pattern(512, 5);
+  for (const std::uint64_t offset : {std::uint64_t{512}, 9 * kMiB, 40 * kMiB - 512})
+    ASSERT_TRUE(image.writeAt(offset, block).has_value());
+
+  // In whole blocks of the file system, and only between the ends asked for.
+  const auto ranges = image.writtenIn(kMiB, 40 * kMiB - 256);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_GE(ranges[0].offset, kMiB);
+  EXPECT_LE(ranges[0].offset, 9 * kMiB);
+  EXPECT_GE(ranges[0].offset + ranges[0].length, 9 * kMiB + 512);
+  EXPECT_LT(ranges[0].length, 8 * kMiB) << "not the whole file";
+  EXPECT_LE(ranges[1].offset, 40 * kMiB - 512);
+  EXPECT_EQ(ranges[1].offset + ranges[1].length, 40 * kMiB - 256);
+  EXPECT_TRUE(image.writtenIn(20 * kMiB, 30 * kMiB).empty());
 }
 
 }  // namespace

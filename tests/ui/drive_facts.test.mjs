@@ -9,6 +9,7 @@ import {
   kFormCorrections,
   kNotReported,
 } from '../../src/ui/page/drive_facts.js';
+import { formDrawingKind } from '../../src/ui/page/drive_info_rows.js';
 
 const sata = {
   number: 1,
@@ -219,14 +220,11 @@ test('the form factor: automatic, the user’s choice, and the corrections offer
     corrections: kFormCorrections,
   });
   assert.equal(automatic.warning, undefined, 'a branded drive');
-  assert.deepEqual(kFormCorrections, [
-    'M.2 2280 SATA (B+M key)',
-    'M.2 2242 SATA (B+M key)',
-    'M.2 2280 NVMe (M key)',
-    'M.2 2230 NVMe (M key)',
-    'mSATA',
-    '2.5" SATA',
-  ]);
+  assert.deepEqual(
+    kFormCorrections.map((form) => formDrawingKind(sata, form)),
+    ['m2-2280', 'm2-2242', 'm2-2280', 'm2-2230', 'msata', 'ssd-25'],
+    'each correction is drawn as the form it names',
+  );
 
   const chosen = rowsOf(sata, { drives: { [sata.serial]: { form: 'M.2 2280 SATA (B+M key)' } } })[
     'Form factor'

@@ -31,6 +31,11 @@ export function outcomeTone(word) {
   return kOutcomeTones[word] ?? 'plain';
 }
 
+// The tone of Windows' own health word for a drive.
+export function healthTone(health) {
+  return kHealthTones[health] ?? 'plain';
+}
+
 export function chip(text, tone = 'plain', title = undefined) {
   return el('span', { className: `chip ${tone}`, title }, text);
 }
@@ -48,7 +53,7 @@ export function driveChips(drive, status) {
     chips.push(
       el(
         'span',
-        { className: `chip ${kHealthTones[health] ?? 'plain'}`, title: 'Windows health' },
+        { className: `chip ${healthTone(health)}`, title: 'Windows health' },
         health,
         lifeLeft && el('span', { className: 'chip-extra', title: 'Life left' }, lifeLeft),
       ),

@@ -2,11 +2,13 @@
 // for a reseller, with "not reported" where the drive said nothing. Pure: the
 // rows are data, drawn by facts_table.js.
 
+import { healthTone } from './chips.js';
 import { dockHidesDrive, isUsbAttached } from './connection.js';
 import { physicalForm } from './drive_info_rows.js';
 import {
   deviceKind,
   driveOverrides,
+  driveSettingsKey,
   formatByteCount,
   formatCapacity,
   formatCount,
@@ -47,7 +49,6 @@ export const kFeatureHelp = {
 };
 
 const kSmartChipTones = { PASSED: 'good', WARNING: 'warn' };
-const kWindowsHealthTones = { Healthy: 'good', Warning: 'warn', Unhealthy: 'bad' };
 
 function isKnown(value) {
   return value !== null && value !== undefined;
@@ -156,7 +157,7 @@ function smartFact(drive) {
 function healthFact(drive) {
   const health = drive.health || 'Unknown';
   return fact('Health', '', {
-    chip: { text: health, tone: kWindowsHealthTones[health] ?? 'plain' },
+    chip: { text: health, tone: healthTone(health) },
     note: drive.opStatus,
     help: 'Windows’ own judgement of the drive, and its operational state.',
   });
@@ -309,9 +310,8 @@ export function driveFactRows(drive, settings, sustain) {
 // The settings' per-drive table with this drive's form override set to form
 // ('' returns the drive to the automatic form).
 export function drivesWithForm(settings, drive, form) {
-  const key = drive.serial || `#${drive.number}`;
   const overrides = { ...driveOverrides(settings, drive) };
   if (form) overrides.form = form;
   else delete overrides.form;
-  return { ...settings.drives, [key]: overrides };
+  return { ...settings.drives, [driveSettingsKey(drive)]: overrides };
 }

@@ -57,6 +57,28 @@ function m2Card(lengthMm) {
   ].filter(Boolean);
 }
 
+// A hard disk seen from above through its lid: the platter on its hub, the
+// head arm reaching in from its pivot, a screw in each corner.
+// box: [x, y, width, height]; platter: [cx, cy, r]; arm: [pivot x, pivot y,
+// head x, head y].
+function hardDisk({ box, platter, hubRadius, arm, pivotRadius, screwInset, screwRadius }) {
+  const [x, y, width, height] = box;
+  const [cx, cy, r] = platter;
+  const [pivotX, pivotY, headX, headY] = arm;
+  const screwXs = [x + screwInset, x + width - screwInset];
+  const screwYs = [y + screwInset, y + height - screwInset];
+  return [
+    svgBox(x, y, width, height, 'fd-case', 4),
+    svgDot(cx, cy, r, 'fd-platter'),
+    svgDot(cx, cy, hubRadius, 'fd-metal'),
+    svgPart('line', { x1: pivotX, y1: pivotY, x2: headX, y2: headY, class: 'fd-arm' }),
+    svgDot(pivotX, pivotY, pivotRadius, 'fd-metal'),
+    ...screwYs.flatMap((screwY) =>
+      screwXs.map((screwX) => svgDot(screwX, screwY, screwRadius, 'fd-cut')),
+    ),
+  ];
+}
+
 const kDrawings = {
   'usb-stick': () => [
     svgBox(8, 38, 26, 24, 'fd-metal', 1.5),
@@ -89,32 +111,26 @@ const kDrawings = {
     svgBox(76, 34, 18, 32, 'fd-chip', 1.5),
     svgBox(98, 34, 16, 32, 'fd-chip', 1.5),
   ],
-  'hdd-25': () => [
-    svgBox(38, 22, 84, 58, 'fd-case', 4),
-    svgDot(72, 51, 22, 'fd-platter'),
-    svgDot(72, 51, 5, 'fd-metal'),
-    svgPart('line', { x1: 110, y1: 70, x2: 82, y2: 44, class: 'fd-arm' }),
-    svgDot(110, 70, 4, 'fd-metal'),
-    ...[
-      [42, 26],
-      [118, 26],
-      [42, 76],
-      [118, 76],
-    ].map(([cx, cy]) => svgDot(cx, cy, 1.6, 'fd-cut')),
-  ],
-  'hdd-35': () => [
-    svgBox(20, 12, 120, 80, 'fd-case', 4),
-    svgDot(66, 52, 32, 'fd-platter'),
-    svgDot(66, 52, 7, 'fd-metal'),
-    svgPart('line', { x1: 122, y1: 78, x2: 80, y2: 40, class: 'fd-arm' }),
-    svgDot(122, 78, 5, 'fd-metal'),
-    ...[
-      [25, 17],
-      [135, 17],
-      [25, 87],
-      [135, 87],
-    ].map(([cx, cy]) => svgDot(cx, cy, 2, 'fd-cut')),
-  ],
+  'hdd-25': () =>
+    hardDisk({
+      box: [38, 22, 84, 58],
+      platter: [72, 51, 22],
+      hubRadius: 5,
+      arm: [110, 70, 82, 44],
+      pivotRadius: 4,
+      screwInset: 4,
+      screwRadius: 1.6,
+    }),
+  'hdd-35': () =>
+    hardDisk({
+      box: [20, 12, 120, 80],
+      platter: [66, 52, 32],
+      hubRadius: 7,
+      arm: [122, 78, 80, 40],
+      pivotRadius: 5,
+      screwInset: 5,
+      screwRadius: 2,
+    }),
   'usb-external': () => [
     svgBox(36, 16, 80, 68, 'fd-case', 10),
     svgBox(48, 28, 56, 30, 'fd-label', 4),

@@ -44,10 +44,14 @@ export function formatElapsed(seconds) {
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
 }
 
-// The user's per-drive overrides, kept in the settings under the serial
+// The key of the user's per-drive overrides in the settings: the serial
 // number, or "#" and the disk number for drives that report none.
+export function driveSettingsKey(drive) {
+  return drive.serial || `#${drive.number}`;
+}
+
 export function driveOverrides(settings, drive) {
-  const overrides = settings?.drives?.[drive.serial || `#${drive.number}`];
+  const overrides = settings?.drives?.[driveSettingsKey(drive)];
   return overrides && typeof overrides === 'object' ? overrides : {};
 }
 

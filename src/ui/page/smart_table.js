@@ -204,33 +204,29 @@ function nameCell(name, help) {
   return el('td', { className: 'smart-name', title: help }, name);
 }
 
-function nvmeTable(rows, greyed) {
+// kind: 'nvme' or 'ata'; headings: the <th> cells; rows: the <tr> rows.
+function smartTableFrame(kind, greyed, headings, rows) {
   return el(
     'table',
-    { className: `smart-table nvme${greyed ? ' greyed' : ''}` },
-    el(
-      'thead',
-      {},
+    { className: `smart-table ${kind}${greyed ? ' greyed' : ''}` },
+    el('thead', {}, el('tr', {}, headings)),
+    el('tbody', {}, rows),
+  );
+}
+
+function nvmeTable(rows, greyed) {
+  return smartTableFrame(
+    'nvme',
+    greyed,
+    [el('th', { colspan: 2 }, 'Field'), el('th', {}, 'Value'), el('th', {}, 'Status')],
+    rows.map((row) =>
       el(
         'tr',
-        {},
-        el('th', { colspan: 2 }, 'Field'),
-        el('th', {}, 'Value'),
-        el('th', {}, 'Status'),
-      ),
-    ),
-    el(
-      'tbody',
-      {},
-      rows.map((row) =>
-        el(
-          'tr',
-          { className: `smart-row ${kSmartRowClasses[row.status] ?? ''}` },
-          el('td', { className: 'smart-id' }, row.field),
-          nameCell(row.name, row.help),
-          el('td', { className: 'smart-value', title: row.title || undefined }, row.value),
-          smartStatusCell(row.status),
-        ),
+        { className: `smart-row ${kSmartRowClasses[row.status] ?? ''}` },
+        el('td', { className: 'smart-id' }, row.field),
+        nameCell(row.name, row.help),
+        el('td', { className: 'smart-value', title: row.title || undefined }, row.value),
+        smartStatusCell(row.status),
       ),
     ),
   );
@@ -238,38 +234,26 @@ function nvmeTable(rows, greyed) {
 
 function ataTable(rows, greyed) {
   const headings = ['ID', 'Attribute', 'Value', 'Worst', 'Thresh', 'Raw', 'Status'];
-  return el(
-    'table',
-    { className: `smart-table ata${greyed ? ' greyed' : ''}` },
-    el(
-      'thead',
-      {},
+  return smartTableFrame(
+    'ata',
+    greyed,
+    headings.map((text) => el('th', {}, text)),
+    rows.map((row) =>
       el(
         'tr',
-        {},
-        headings.map((text) => el('th', {}, text)),
-      ),
-    ),
-    el(
-      'tbody',
-      {},
-      rows.map((row) =>
+        { className: `smart-row ${row.flag}`, dataset: { id: row.id } },
         el(
-          'tr',
-          { className: `smart-row ${row.flag}`, dataset: { id: row.id } },
-          el(
-            'td',
-            { className: 'smart-id' },
-            `${row.id} `,
-            el('span', { className: 'smart-hex' }, row.hex),
-          ),
-          nameCell(row.name, row.help),
-          el('td', { className: 'smart-num' }, String(row.value)),
-          el('td', { className: 'smart-num' }, String(row.worst)),
-          el('td', { className: 'smart-num' }, row.threshold),
-          el('td', { className: 'smart-num', title: row.rawTitle }, row.raw),
-          smartStatusCell(greyed ? kSmartNotValid : row.status),
+          'td',
+          { className: 'smart-id' },
+          `${row.id} `,
+          el('span', { className: 'smart-hex' }, row.hex),
         ),
+        nameCell(row.name, row.help),
+        el('td', { className: 'smart-num' }, String(row.value)),
+        el('td', { className: 'smart-num' }, String(row.worst)),
+        el('td', { className: 'smart-num' }, row.threshold),
+        el('td', { className: 'smart-num', title: row.rawTitle }, row.raw),
+        smartStatusCell(greyed ? kSmartNotValid : row.status),
       ),
     ),
   );
