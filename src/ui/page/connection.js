@@ -23,6 +23,12 @@ export function isUsbAttached(drive) {
   return Boolean(drive.usbId || drive.dock);
 }
 
+// Attached through USB, or seen by Windows as a USB disk: a dock stands
+// between the computer and the drive either way.
+export function isBehindUsb(drive) {
+  return isUsbAttached(drive) || drive.busType === 'USB';
+}
+
 // The dock answers in the drive's place: Windows still sees a USB disk
 // because the drive's own identity never came through.
 export function dockHidesDrive(drive) {
@@ -146,7 +152,7 @@ export function wherePlugged(drive) {
       sub: speed ? `Running at ${speed}` : '',
     };
   }
-  if (isUsbAttached(drive) || drive.busType === 'USB') {
+  if (isBehindUsb(drive)) {
     const chip = dockChipName(drive);
     return {
       place: `USB dock / adapter${chip ? ` – ${chip}` : ''}`,
@@ -181,7 +187,7 @@ export function connectionListChip(drive) {
   const grade = connectionGrade(drive);
   const smart = ` · SMART ${grade === 'FULL' ? '✔' : '✖'}`;
   const tone = kGradeTones[grade] ?? 'bad';
-  if (isUsbAttached(drive) || drive.busType === 'USB') {
+  if (isBehindUsb(drive)) {
     const firstWord = dockChipName(drive).split(' ')[0] || 'USB';
     return { text: `🔌 USB dock: ${firstWord}${smart}`, tone };
   }
@@ -289,7 +295,7 @@ export function connectionSummary(drive, rating) {
       ].filter(Boolean),
     };
   }
-  if (isUsbAttached(drive) || drive.busType === 'USB') {
+  if (isBehindUsb(drive)) {
     const dock = drive.dock;
     const chip = dockChipName(drive);
     const product = dock ? dock.product : drive.usbProduct;
@@ -344,7 +350,7 @@ export function connectionCard(drive, readResult) {
   const summary = connectionSummary(drive, rating?.rating ?? '');
   const banner = gradeBanner(drive);
   const plugged = wherePlugged(drive);
-  const dockNote = !isFlash(drive) && (isUsbAttached(drive) || drive.busType === 'USB');
+  const dockNote = !isFlash(drive) && isBehindUsb(drive);
   return el(
     'section',
     { className: 'card connection-card', 'aria-label': 'Connection & S.M.A.R.T. access' },

@@ -3,7 +3,7 @@
 // rows are data, drawn by facts_table.js.
 
 import { healthTone } from './chips.js';
-import { dockHidesDrive, isUsbAttached } from './connection.js';
+import { dockHidesDrive, isBehindUsb } from './connection.js';
 import { physicalForm } from './drive_info_rows.js';
 import {
   deviceKind,
@@ -134,7 +134,7 @@ function formFact(drive, settings) {
 }
 
 function standardFact(drive) {
-  const docked = isUsbAttached(drive) || drive.busType === 'USB';
+  const docked = isBehindUsb(drive);
   let value = drive.standard;
   if (!value && docked && !drive.smart?.available) value = `${kNotReported} (the dock hides it)`;
   return fact('Standard', value, {
